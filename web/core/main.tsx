@@ -1,13 +1,20 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../styles/base.css';
-import { App } from './App';
+import { App, initialGuestView } from './App';
+import { installBootErrorHandlers } from './app/bootErrors';
+import { CrashBoundary } from './app/CrashScreen';
+
+installBootErrorHandlers(window);
 
 const container = document.getElementById('root');
 if (container) {
+  const initialView = initialGuestView(window);
   createRoot(container).render(
     <StrictMode>
-      <App />
+      <CrashBoundary>
+        <App initialView={initialView} />
+      </CrashBoundary>
     </StrictMode>,
   );
 }
