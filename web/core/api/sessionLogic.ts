@@ -34,30 +34,55 @@ function isUser(value: unknown): value is User {
   );
 }
 
+/** What the Service said about a stored session. */
+export type SessionCheck =
+  { kind: 'confirmed'; user: User } | { kind: 'rejected' } | { kind: 'unconfirmed' };
+
 /**
- * Checks a stored session with the Service. A confirmed user is stored and
- * owns the local data; a rejected token or an unreachable Service signs out;
- * any other failure keeps the stored user.
+ * Asks the Service who the stored token belongs to. A rejected token and an
+ * unreachable Service both end the session; any other failure keeps it.
  */
+export async function checkStoredSession(client: ApiClient): Promise<SessionCheck> {
+  try {
+    const answer = await client.whoAmI();
+    return isUser(answer?.user)
+      ? { kind: 'confirmed', user: answer.user }
+      : { kind: 'unconfirmed' };
+  } catch (error) {
+    if ((error instanceof ApiError && error.status === 401) || isNetworkFailure(error)) {
+      return { kind: 'rejected' };
+    }
+    return { kind: 'unconfirmed' };
+  }
+}
+
+/** Stores the outcome of a session check and gives the state that follows. */
+export function applySessionCheck(
+  check: SessionCheck,
+  stored: Session,
+  storage?: Storage | null,
+): AuthState {
+  switch (check.kind) {
+    case 'confirmed': {
+      writeSession({ token: stored.token, user: check.user }, storage);
+      bindLocalDataToUser(check.user.id, storage);
+      return { status: 'authed', user: check.user, token: stored.token };
+    }
+    case 'rejected':
+      clearSession(storage);
+      return GUEST;
+    case 'unconfirmed':
+      return { status: 'authed', user: stored.user, token: stored.token };
+  }
+}
+
+/** Checks a stored session with the Service and stores the outcome. */
 export async function restoreSession(
   client: ApiClient,
   stored: Session,
   storage?: Storage | null,
 ): Promise<AuthState> {
-  try {
-    const answer = await client.whoAmI();
-    if (!isUser(answer?.user)) throw new ApiError('Invalid answer from server.', 502);
-    const session: Session = { token: stored.token, user: answer.user };
-    writeSession(session, storage);
-    bindLocalDataToUser(session.user.id, storage);
-    return { status: 'authed', user: session.user, token: session.token };
-  } catch (error) {
-    if ((error instanceof ApiError && error.status === 401) || isNetworkFailure(error)) {
-      clearSession(storage);
-      return GUEST;
-    }
-    return { status: 'authed', user: stored.user, token: stored.token };
-  }
+  return applySessionCheck(await checkStoredSession(client), stored, storage);
 }
 
 export interface SessionControls {
@@ -86,8 +111,8 @@ export function useSession(client: ApiClient = apiClient): SessionControls {
     let ended = false;
     const stored = readSession();
     if (stored) {
-      void restoreSession(client, stored).then((next) => {
-        if (!ended) setAuth(next);
+      void checkStoredSession(client).then((check) => {
+        if (!ended) setAuth(applySessionCheck(check, stored));
       });
     }
     return () => {
