@@ -315,7 +315,7 @@ describe('WeekStore snapshot', () => {
 
   it('sorts day columns by order and keeps the pool in list order', () => {
     const week = storedWeek();
-    week.cards[4] = { ...week.cards[4]!, columnOrder: 5 };
+    week.cards = week.cards.map((t) => (t.id === 'm1' ? { ...t, columnOrder: 5 } : t));
     const { store } = setup({}, week);
     const { cardsByColumn } = store.getSnapshot();
     expect(cardsByColumn.mandag.map((t) => t.id)).toEqual(['m2', 'm1']);
