@@ -4,12 +4,17 @@ import { oneLine, type Log } from './log.js';
 import { findTool } from './tools/index.js';
 import type { ToolContext } from './tools/tool.js';
 
-export type InvokeOutcome =
+export type InvokeOutcome = (
   | { status: 200; body: { ok: true; result: unknown } }
-  | { status: number; body: { ok: false; error: string } };
+  | { status: number; body: { ok: false; error: string } }
+) & {
+  /** The body as JSON text, serialised once (results can be megabytes). */
+  json: string;
+};
 
 function failure(status: number, error: string): InvokeOutcome {
-  return { status, body: { ok: false, error } };
+  const body = { ok: false as const, error };
+  return { status, body, json: JSON.stringify(body) };
 }
 
 function isPlainObject(value: unknown): value is Record<string, unknown> {
@@ -41,14 +46,16 @@ export async function invokeTool(
   };
   try {
     const result = await tool.invoke(ctx, params);
-    const size = Buffer.byteLength(JSON.stringify(result ?? null));
+    const resultJson = JSON.stringify(result ?? null);
+    const size = Buffer.byteLength(resultJson);
     if (size > LIMITS.resultBytes) {
       return finish(
         failure(413, `The result is ${size} bytes, more than the limit of ${LIMITS.resultBytes}`),
         'failed 413',
       );
     }
-    return finish({ status: 200, body: { ok: true, result } }, 'ok');
+    const json = `{"ok":true,"result":${resultJson}}`;
+    return finish({ status: 200, body: { ok: true, result }, json }, 'ok');
   } catch (error) {
     if (error instanceof ToolError) {
       return finish(failure(error.status, error.message), `failed ${error.status}`);

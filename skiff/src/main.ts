@@ -100,4 +100,7 @@ async function main(): Promise<void> {
   }
 }
 
+// Writes are atomic, so nothing is left half done: an interrupt can end the process at once.
+for (const signal of ['SIGINT', 'SIGTERM'] as const) process.once(signal, () => process.exit(0));
+
 void main();

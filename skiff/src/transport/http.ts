@@ -19,8 +19,8 @@ const DRAIN_BYTES = LIMITS.bodyBytes * 2;
 
 type Json = Record<string, unknown>;
 
-function send(res: http.ServerResponse, status: number, body: Json): void {
-  const text = JSON.stringify(body);
+function send(res: http.ServerResponse, status: number, body: Json | string): void {
+  const text = typeof body === 'string' ? body : JSON.stringify(body);
   res.writeHead(status, {
     'Content-Type': 'application/json; charset=utf-8',
     'Content-Length': Buffer.byteLength(text),
@@ -117,7 +117,7 @@ async function handleInvoke(
     return;
   }
   const outcome = await invokeTool(options.ctx, request, options.log);
-  send(res, outcome.status, outcome.body);
+  send(res, outcome.status, outcome.json);
 }
 
 function route(
