@@ -22,6 +22,9 @@ export const DRAG_START_DISTANCE_PX = 8;
 // The sensor starts a drag only when the distance is exceeded, so it is
 // given a hair less: a move of exactly 8 px starts the drag, 7 px stays a click.
 const SENSOR_DISTANCE_PX = DRAG_START_DISTANCE_PX - 0.01;
+// A constant, so that the sensor list (and with it every draggable) stays
+// the same object from one draw to the next.
+const POINTER_OPTIONS = { activationConstraint: { distance: SENSOR_DISTANCE_PX } };
 
 const DROP_ANIMATION: DropAnimation = { duration: 250, easing: 'ease' };
 const OVERLAY_Z_INDEX = 999;
@@ -68,7 +71,7 @@ export function BoardDndContext({
   children,
 }: BoardDndContextProps) {
   const sensors = useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: SENSOR_DISTANCE_PX } }),
+    useSensor(PointerSensor, POINTER_OPTIONS),
   );
 
   function handleDragStart({ active }: DragStartEvent) {
