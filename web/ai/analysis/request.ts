@@ -154,3 +154,15 @@ export function analysisErrorMessage(error: unknown): string {
   const message = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
   return message === '' ? UNKNOWN_ANALYSIS_ERROR : message;
 }
+
+/** How long the week reset waits for the analysis before it starts the fresh week without it. */
+export const RESET_ANALYSIS_TIMEOUT_MS = 90_000;
+
+/**
+ * The analysis the week store asks for while resetting the week. The reset
+ * dialog cannot be left while it waits, so the wait is bounded; running out
+ * of time counts as a failed analysis.
+ */
+export function analyzeWeekForReset(userId: string): Promise<WeekAnalysis> {
+  return requestWeekAnalysis(userId, AbortSignal.timeout(RESET_ANALYSIS_TIMEOUT_MS));
+}

@@ -106,37 +106,27 @@ describe('ResetWeekConfirmModal', () => {
   });
 });
 
-describe('useWeekReset', () => {
-  function deferred<T>() {
-    let resolve!: (value: T) => void;
-    let reject!: (error: unknown) => void;
-    const promise = new Promise<T>((res, rej) => {
-      resolve = res;
-      reject = rej;
-    });
-    return { promise, resolve, reject };
-  }
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
 
+type Settle = ReturnType<typeof deferred<unknown>>;
+
+describe('useWeekReset', () => {
   it.each([
-    [
-      'an analysis',
-      (d: ReturnType<typeof deferred<WeekAnalysis | null>>) => d.resolve(analysisAnswer),
-      'analysis',
-    ],
-    [
-      'no analysis',
-      (d: ReturnType<typeof deferred<WeekAnalysis | null>>) => d.resolve(null),
-      'fresh',
-    ],
-    [
-      'a failure',
-      (d: ReturnType<typeof deferred<WeekAnalysis | null>>) => d.reject(new Error('x')),
-      'fresh',
-    ],
+    ['an analysis', (d: Settle) => d.resolve(analysisAnswer), 'analysis'],
+    ['no analysis', (d: Settle) => d.resolve(null), 'fresh'],
+    ['a failure', (d: Settle) => d.reject(new Error('x')), 'fresh'],
   ])(
     'goes from analysing to the phase for %s, holding the dialog open meanwhile',
     async (_, settle, kind) => {
-      const pending = deferred<WeekAnalysis | null>();
+      const pending = deferred<unknown>();
       const reset = vi.fn(() => pending.promise);
       const { result } = renderHook(() => useWeekReset(reset));
       act(() => result.current.open());

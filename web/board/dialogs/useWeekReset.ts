@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import type { WeekAnalysis } from '../../ai/analysis/types';
+import { readWeekAnalysis } from '../../ai/analysis/request';
 import type { ResetPhase } from './resetPhase';
 
 export interface WeekResetControls {
@@ -13,11 +13,10 @@ export interface WeekResetControls {
 
 /**
  * The board's week reset: confirm, then let the store analyse and wipe the
- * week; its analysis leads to the report, anything else to the fresh week.
+ * week. An analysis the report can draw leads to it; none, an incomplete one
+ * or any failure leads to the fresh week.
  */
-export function useWeekReset(
-  summarizeAndResetWeek: () => Promise<WeekAnalysis | null | undefined>,
-): WeekResetControls {
+export function useWeekReset(summarizeAndResetWeek: () => Promise<unknown>): WeekResetControls {
   const [phase, setPhase] = useState<ResetPhase | null>(null);
   const running = useRef(false);
   const mounted = useRef(false);
@@ -40,7 +39,7 @@ export function useWeekReset(
     if (running.current) return;
     running.current = true;
     setPhase({ kind: 'analyzing' });
-    let result: Promise<WeekAnalysis | null | undefined>;
+    let result: Promise<unknown>;
     try {
       result = resetRef.current();
     } catch (error) {
@@ -48,8 +47,10 @@ export function useWeekReset(
     }
     result
       .then(
-        (analysis): ResetPhase =>
-          analysis ? { kind: 'analysis', data: analysis } : { kind: 'fresh' },
+        (answer): ResetPhase => {
+          const analysis = readWeekAnalysis(answer);
+          return analysis ? { kind: 'analysis', data: analysis } : { kind: 'fresh' };
+        },
         (): ResetPhase => ({ kind: 'fresh' }),
       )
       .then((next) => {
