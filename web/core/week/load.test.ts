@@ -205,6 +205,20 @@ describe('loadWeek repairs a partial week of the current week', () => {
     expect(week.wakeTimes).toEqual({});
   });
 
+  it('drops damaged keystones and day records', () => {
+    const week = loadWeek(
+      stored([task('p')], {
+        keystones: 'x',
+        dayHistory: { mandag: 'x', tirsdag: null },
+      } as unknown as Partial<WeekState>),
+      null,
+      NOW,
+    );
+    expect(week).not.toHaveProperty('keystones');
+    expect(week.dayHistory).toEqual({});
+    expect(week.completedDays).toEqual([]);
+  });
+
   it('keeps the other stored fields as stored', () => {
     const week = loadWeek(stored([], { updatedAt: 77, wakeTimes: { mandag: '06:00' } }), null, NOW);
     expect(week).toMatchObject({ updatedAt: 77, wakeTimes: { mandag: '06:00' } });

@@ -17,6 +17,7 @@ import {
 import type {
   DayId,
   DayRecord,
+  Keystone,
   OnboardingRecord,
   Task,
   WeekState,
@@ -65,10 +66,15 @@ export function normalizeWeek(stored: WeekState, now: number): WeekState {
       if (isObject(counter)) weekStats = { ...weekStats, [type]: counter };
     }
   }
-  const keystones = Array.isArray(stored.keystones) ? stored.keystones : undefined;
-  const dayHistory: Partial<Record<DayId, DayRecord>> = isObject(stored.dayHistory)
-    ? stored.dayHistory
-    : {};
+  const keystones = Array.isArray(stored.keystones)
+    ? stored.keystones.filter((keystone): keystone is Keystone => isObject(keystone))
+    : undefined;
+  const dayHistory: Partial<Record<DayId, DayRecord>> = {};
+  if (isObject(stored.dayHistory)) {
+    for (const [day, record] of Object.entries(stored.dayHistory)) {
+      if (isObject(record)) dayHistory[day as DayId] = record as unknown as DayRecord;
+    }
+  }
   const wakeTimes = isObject(stored.wakeTimes) ? stored.wakeTimes : {};
 
   if (keystones && keystones.length > 0) {
@@ -116,7 +122,10 @@ export function normalizeWeek(stored: WeekState, now: number): WeekState {
       : task,
   );
 
-  return { ...stored, cards, weekStats, completedDays, wakeTimes, dayHistory };
+  const week: WeekState = { ...stored, cards, weekStats, completedDays, wakeTimes, dayHistory };
+  if (keystones) week.keystones = keystones;
+  else delete week.keystones;
+  return week;
 }
 
 /** Gives tasks of a day without a `columnOrder` their index among the day's tasks. */

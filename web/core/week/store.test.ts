@@ -194,6 +194,17 @@ describe('WeekStore writes', () => {
     expect(api.putState).not.toHaveBeenCalled();
   });
 
+  it('starts sending with the first change after a user is given', async () => {
+    const { store, api } = setup({ userId: null }, storedWeek());
+    store.moveCard('p1', 'onsdag');
+    store.setUserId(7);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(api.putState).not.toHaveBeenCalled();
+    store.moveCard('p1', 'fredag');
+    await vi.advanceTimersByTimeAsync(400);
+    expect(api.putState).toHaveBeenCalledTimes(1);
+  });
+
   it('ignores a failed Service write', async () => {
     const { store, api } = setup({}, storedWeek());
     api.putState.mockRejectedValue(new Error('offline'));
