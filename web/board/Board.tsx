@@ -8,10 +8,13 @@ import { BoardHeader } from './BoardHeader';
 import { RunningClockContext } from './cards/runningClock';
 import type { CardActions } from './cards/TaskCard';
 import { DayColumn } from './columns/DayColumn';
+import { BoardDialogs } from './dialogs/BoardDialogs';
+import { useWeekReset } from './dialogs/useWeekReset';
 import { BoardDndContext } from './dnd/BoardDndContext';
 import type { DropAction } from './dnd/dropRules';
 import { userInitials } from './initials';
 import { OrbitalDock } from './orbit/OrbitalDock';
+import { HeaderStats } from './stats/HeaderStats';
 import { useBoardStore } from './useBoardStore';
 import { useRunningTick } from './useRunningTick';
 import '../styles/board.css';
@@ -48,7 +51,7 @@ export function BoardView({ store, userEmail, onLogout }: BoardViewProps) {
   const [scheduleDay, setScheduleDay] = useState<DayId | null>(null);
   const [overviewDay, setOverviewDay] = useState<DayId | null>(null);
   const [addOpen, setAddOpen] = useState(false);
-  const [resetRequested, setResetRequested] = useState(false);
+  const reset = useWeekReset(() => store.summarizeAndResetWeek());
 
   const actions = useMemo<CardActions>(
     () => ({
@@ -62,7 +65,10 @@ export function BoardView({ store, userEmail, onLogout }: BoardViewProps) {
   );
   const startNewDay = useCallback(() => store.startNewDay(), [store]);
   const openAddTask = useCallback(() => setAddOpen(true), []);
-  const requestReset = useCallback(() => setResetRequested(true), []);
+  const closeAddTask = useCallback(() => setAddOpen(false), []);
+  const closeSchedule = useCallback(() => setScheduleDay(null), []);
+  const closeOverview = useCallback(() => setOverviewDay(null), []);
+  const requestReset = reset.open;
   const onDrop = useCallback(
     (action: DropAction) =>
       action.kind === 'reorder'
@@ -88,7 +94,11 @@ export function BoardView({ store, userEmail, onLogout }: BoardViewProps) {
 
   return (
     <div className="board">
-      <BoardHeader />
+      <BoardHeader
+        stats={
+          <HeaderStats weekStats={week.weekStats} keystones={week.keystones} cards={week.cards} />
+        }
+      />
       {dayJustCompletedLabel && <DayCompleteBanner dayLabel={dayJustCompletedLabel} />}
       <main className="main">
         <div className="main__aurora" aria-hidden>
@@ -139,24 +149,17 @@ export function BoardView({ store, userEmail, onLogout }: BoardViewProps) {
           </BoardDndContext>
         </RunningClockContext.Provider>
       </main>
-      <BoardDialogSlots
+      <BoardDialogs
+        store={store}
+        snapshot={snapshot}
         scheduleDay={scheduleDay}
         overviewDay={overviewDay}
         addOpen={addOpen}
-        resetRequested={resetRequested}
+        reset={reset}
+        onCloseSchedule={closeSchedule}
+        onCloseOverview={closeOverview}
+        onCloseAddTask={closeAddTask}
       />
     </div>
   );
-}
-
-interface BoardDialogSlotsProps {
-  scheduleDay: DayId | null;
-  overviewDay: DayId | null;
-  addOpen: boolean;
-  resetRequested: boolean;
-}
-
-/** Where the board's dialogs are drawn; each shows only while its state is set. */
-function BoardDialogSlots(_props: BoardDialogSlotsProps) {
-  return null;
 }

@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { analyzeWeekForReset } from '../ai/analysis/request';
 import { createWeekSyncApi } from '../core/api/weekSyncApi';
 import { WeekStore } from '../core/week/store';
 
@@ -10,7 +11,11 @@ import { WeekStore } from '../core/week/store';
 export function useBoardStore(userId: number): WeekStore | null {
   const [store, setStore] = useState<WeekStore | null>(null);
   useEffect(() => {
-    const created = new WeekStore({ userId, api: createWeekSyncApi() });
+    const created = new WeekStore({
+      userId,
+      api: createWeekSyncApi(),
+      analyze: analyzeWeekForReset,
+    });
     // The store lives exactly as long as this effect; the view follows it.
     // eslint-disable-next-line react-hooks/set-state-in-effect
     setStore(created);
