@@ -1,8 +1,7 @@
 #include "core/embedded_assets.hpp"
 
-#include <brotli/decode.h>
-
 #include <array>
+#include <brotli/decode.h>
 #include <memory>
 
 namespace tidewell::shell {

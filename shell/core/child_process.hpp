@@ -2,11 +2,10 @@
 // A child process with piped standard output and standard error.
 #include "core/result.hpp"
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 

@@ -48,9 +48,13 @@ const std::set<std::string, std::less<>>& known_commands() {
     return commands;
 }
 
-std::set<std::string, std::less<>> default_capability() { return known_commands(); }
+std::set<std::string, std::less<>> default_capability() {
+    return known_commands();
+}
 
-bool is_slow_command(std::string_view command) { return command == "restart_skiff"; }
+bool is_slow_command(std::string_view command) {
+    return command == "restart_skiff";
+}
 
 CommandBridge::CommandBridge(std::string app_origin, std::set<std::string, std::less<>> capability,
                              WorkspaceScope scope, BridgeFacilities facilities)
@@ -59,7 +63,8 @@ CommandBridge::CommandBridge(std::string app_origin, std::set<std::string, std::
 
 Result<json::value> CommandBridge::dispatch(const BridgeCaller& caller,
                                             const json::value& message) const {
-    if (caller.window_label != main_window_label || !is_same_origin(caller.page_uri, m_app_origin)) {
+    if (caller.window_label != main_window_label ||
+        !is_same_origin(caller.page_uri, m_app_origin)) {
         return make_error("this page may not call the shell");
     }
     const json::object* body = message.if_object();

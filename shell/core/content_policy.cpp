@@ -52,8 +52,9 @@ std::string content_policy(const PolicySources& sources,
 
     const std::vector<std::string> style_src = {self, "'unsafe-inline'", sources.app_origin};
 
-    std::vector<std::string> script_src = {self, "'unsafe-inline'", "'wasm-unsafe-eval'",
-                                           sources.app_origin};
+    // No 'unsafe-inline' here: inline scripts run only by their hash, so a
+    // page without known inline scripts runs none, and an injected one never.
+    std::vector<std::string> script_src = {self, "'wasm-unsafe-eval'", sources.app_origin};
     for (const auto hash : script_hashes) {
         script_src.emplace_back(hash);
     }
@@ -62,10 +63,14 @@ std::string content_policy(const PolicySources& sources,
     append_all(font_src, sources.package_cdn);
 
     const std::vector<std::string> directives = {
-        directive("default-src", default_src), directive("connect-src", connect_src),
-        directive("img-src", img_src),         directive("media-src", media_src),
-        directive("style-src", style_src),     directive("script-src", script_src),
-        directive("worker-src", {self, "blob:"}), directive("font-src", font_src),
+        directive("default-src", default_src),
+        directive("connect-src", connect_src),
+        directive("img-src", img_src),
+        directive("media-src", media_src),
+        directive("style-src", style_src),
+        directive("script-src", script_src),
+        directive("worker-src", {self, "blob:"}),
+        directive("font-src", font_src),
     };
     std::string policy;
     for (const auto& d : directives) {

@@ -22,7 +22,8 @@ struct AssetEntry {
 class EmbeddedAssets {
 public:
     // `slots` is laid out by build_perfect_hash; `seeds` holds one seed per bucket.
-    constexpr EmbeddedAssets(std::span<const AssetEntry> slots, std::span<const std::uint32_t> seeds)
+    constexpr EmbeddedAssets(std::span<const AssetEntry> slots,
+                             std::span<const std::uint32_t> seeds)
         : m_slots(slots), m_seeds(seeds) {}
 
     [[nodiscard]] const AssetEntry* find(std::string_view path) const {

@@ -12,7 +12,6 @@ inline constexpr std::string_view bridge_handler_name = "tidewell";
                                              std::string_view service_base_url);
 
 // JavaScript that delivers one event to the page's listeners.
-[[nodiscard]] std::string page_event_script(std::string_view event,
-                                            std::string_view payload_json);
+[[nodiscard]] std::string page_event_script(std::string_view event, std::string_view payload_json);
 
 } // namespace tidewell::shell

@@ -25,8 +25,8 @@ constexpr std::uint64_t perfect_hash_mix(std::uint32_t seed, std::string_view ke
 }
 
 struct PerfectHashLayout {
-    std::vector<std::uint32_t> seeds;  // one per bucket
-    std::vector<std::size_t> slot_of;  // slot_of[i] is the slot of keys[i]
+    std::vector<std::uint32_t> seeds; // one per bucket
+    std::vector<std::size_t> slot_of; // slot_of[i] is the slot of keys[i]
 };
 
 constexpr std::size_t perfect_hash_bucket_count(std::size_t key_count) {

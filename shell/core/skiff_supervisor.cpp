@@ -3,19 +3,17 @@
 #include "core/text.hpp"
 
 #include <arpa/inet.h>
+#include <array>
+#include <boost/json.hpp>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <boost/json.hpp>
-
-#include <array>
-#include <cerrno>
 #include <string_view>
+#include <sys/socket.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace tidewell::shell {
 
@@ -247,9 +245,9 @@ Result<std::uint16_t> SkiffSupervisor::start_locked() {
         return make_error(std::string(script_missing));
     }
 
-    auto spawned = ChildProcess::spawn(*runtime, {script->string(), "--workspace",
-                                                  s.workspace_root.string(), "--http-port",
-                                                  std::to_string(s.port)});
+    auto spawned =
+        ChildProcess::spawn(*runtime, {script->string(), "--workspace", s.workspace_root.string(),
+                                       "--http-port", std::to_string(s.port)});
     if (!spawned) {
         return make_error("Failed to spawn Skiff with " + runtime->string() + ": " +
                           spawned.error());

@@ -8,7 +8,6 @@
 #include "core/result.hpp"
 
 #include <boost/json/value.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -33,7 +32,7 @@ struct SkiffStatus {
 
 struct SkiffSettings {
     std::filesystem::path workspace_root;
-    std::optional<std::filesystem::path> resources_dir; // none when it cannot be resolved
+    std::optional<std::filesystem::path> resources_dir;      // none when it cannot be resolved
     std::filesystem::path bundled_runtime = "binaries/node"; // relative to resources_dir
     std::vector<std::filesystem::path> fixed_runtimes = {"/opt/homebrew/bin/node",
                                                          "/usr/local/bin/node", "/usr/bin/node"};
@@ -55,8 +54,8 @@ enum class ProbeResult { Healthy, ConnectFailed, WriteFailed, ReadFailed, Unheal
 
 // The runtime to start Skiff with: the bundled one, the fixed paths, then PATH.
 [[nodiscard]] std::optional<std::filesystem::path> find_runtime(const SkiffSettings& settings);
-[[nodiscard]] std::optional<std::filesystem::path> find_skiff_script(
-    const std::optional<std::filesystem::path>& resources_dir);
+[[nodiscard]] std::optional<std::filesystem::path>
+find_skiff_script(const std::optional<std::filesystem::path>& resources_dir);
 
 class SkiffSupervisor : public std::enable_shared_from_this<SkiffSupervisor> {
 public:

@@ -1,8 +1,7 @@
 #include "core/text.hpp"
 
-#include <sodium.h>
-
 #include <cstdint>
+#include <sodium.h>
 
 namespace tidewell::shell::text {
 
@@ -10,7 +9,9 @@ namespace {
 
 // Length of the valid UTF-8 sequence starting at bytes[i], or 0 when invalid.
 std::size_t valid_sequence_length(std::string_view bytes, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
+    const auto byte = [&](std::size_t k) {
+        return static_cast<std::uint8_t>(bytes[k]);
+    };
     const std::uint8_t lead = byte(i);
     if (lead < 0x80) {
         return 1;

@@ -3,7 +3,6 @@
 #include "core/text.hpp"
 
 #include <boost/json.hpp>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>

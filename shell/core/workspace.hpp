@@ -3,7 +3,6 @@
 #include "core/result.hpp"
 
 #include <boost/json/value.hpp>
-
 #include <filesystem>
 #include <functional>
 #include <optional>

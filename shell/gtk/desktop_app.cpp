@@ -5,7 +5,6 @@
 #include "core/page_script.hpp"
 
 #include <boost/json.hpp>
-
 #include <sstream>
 
 namespace tidewell::shell::gtk {
@@ -97,8 +96,8 @@ Result<int> DesktopApp::run(int argc, char** argv) {
     }
     m_signals.push_back(std::make_unique<SignalConnection>(
         m_app.get(), "activate", G_CALLBACK(&DesktopApp::on_activate), this));
-    m_signals.push_back(std::make_unique<SignalConnection>(
-        m_app.get(), "open", G_CALLBACK(&DesktopApp::on_open), this));
+    m_signals.push_back(std::make_unique<SignalConnection>(m_app.get(), "open",
+                                                           G_CALLBACK(&DesktopApp::on_open), this));
     const int status = g_application_run(G_APPLICATION(m_app.get()), argc, argv);
     m_bridge.reset();
     if (status != 0 && m_window == nullptr) {
@@ -117,7 +116,8 @@ void DesktopApp::on_open(GApplication* /*app*/, GFile** files, gint count, const
     auto* app = static_cast<DesktopApp*>(self);
     std::vector<std::string> links;
     for (gint i = 0; i < count; ++i) {
-        const GCharPtr uri(g_file_get_uri(files[i])); // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+        const GCharPtr uri(
+            g_file_get_uri(files[i])); // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
         if (uri) {
             links.emplace_back(uri.get());
         }
@@ -161,10 +161,10 @@ void DesktopApp::ensure_window() {
         settings, m_options.hardware_acceleration ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                                   : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_developer_extras(settings, m_options.automation ? TRUE : FALSE);
-    m_view = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "user-content-manager",
-        content.get(), "settings", settings, "is-controlled-by-automation",
-        m_options.automation ? TRUE : FALSE, nullptr));
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
+                                          "user-content-manager", content.get(), "settings",
+                                          settings, "is-controlled-by-automation",
+                                          m_options.automation ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
 
     const GdkRGBA background{8.0 / 255, 8.0 / 255, 10.0 / 255, 1.0};
@@ -191,10 +191,13 @@ void DesktopApp::ensure_window() {
         WorkspaceScope(m_options.workspace_root),
         BridgeFacilities{[supervisor = m_supervisor] { return supervisor->status(); },
                          [supervisor = m_supervisor] { return supervisor->restart(); },
-                         &open_in_system, [this] { return m_deep_links; }});
-    m_bridge = std::make_unique<ScriptBridge>(
-        m_view, std::string(main_window_label), commands,
-        page_bridge_script(build::version, build::service_base_url));
+                         &open_in_system,
+                         [this] {
+                             return m_deep_links;
+                         }});
+    m_bridge =
+        std::make_unique<ScriptBridge>(m_view, std::string(main_window_label), commands,
+                                       page_bridge_script(build::version, build::service_base_url));
 
     if (m_options.report_first_paint) {
         webkit_user_content_manager_register_script_message_handler(content.get(),
@@ -204,15 +207,17 @@ void DesktopApp::ensure_window() {
             G_CALLBACK(&DesktopApp::on_first_paint), this));
         const char* beacon = "requestAnimationFrame(() => requestAnimationFrame(() => "
                              "window.webkit.messageHandlers.tidewellFirstPaint.postMessage(1)));";
-        WebKitUserScript* script = webkit_user_script_new(
-            beacon, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+        WebKitUserScript* script =
+            webkit_user_script_new(beacon, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
         webkit_user_content_manager_add_script(content.get(), script);
         webkit_user_script_unref(script);
     }
 
     m_signals.push_back(std::make_unique<SignalConnection>(
         m_view, "decide-policy", G_CALLBACK(&DesktopApp::on_decide_policy), this));
+    m_signals.push_back(std::make_unique<SignalConnection>(
+        m_view, "close", G_CALLBACK(&DesktopApp::on_view_close), this));
     m_signals.push_back(std::make_unique<SignalConnection>(
         m_window, "delete-event", G_CALLBACK(&DesktopApp::on_close_request), this));
 
@@ -225,6 +230,11 @@ void DesktopApp::ensure_window() {
 gboolean DesktopApp::on_close_request(GtkWidget* /*window*/, GdkEvent* /*event*/, gpointer self) {
     static_cast<DesktopApp*>(self)->m_supervisor->stop();
     return FALSE; // the close goes ahead
+}
+
+void DesktopApp::on_view_close(WebKitWebView* /*view*/, gpointer self) {
+    // window.close() or an automation session's close: the same close request.
+    gtk_window_close(GTK_WINDOW(static_cast<DesktopApp*>(self)->m_window));
 }
 
 gboolean DesktopApp::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
@@ -259,8 +269,8 @@ void DesktopApp::on_automation_started(WebKitWebContext* /*context*/,
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     // The session lives as long as the context; the connection is left to it.
-    g_signal_connect(session, "create-web-view",
-                     G_CALLBACK(&DesktopApp::on_automation_create_view), self);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&DesktopApp::on_automation_create_view),
+                     self);
 }
 
 WebKitWebView* DesktopApp::on_automation_create_view(WebKitAutomationSession* /*session*/,

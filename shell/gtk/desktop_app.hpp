@@ -8,14 +8,13 @@
 #include "gtk/scheme_handler.hpp"
 #include "gtk/script_bridge.hpp"
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <filesystem>
+#include <gtk/gtk.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include <webkit2/webkit2.h>
 
 namespace tidewell::shell::gtk {
 
@@ -45,6 +44,7 @@ private:
     static void on_open(GApplication* app, GFile** files, gint count, const gchar* hint,
                         gpointer self);
     static gboolean on_close_request(GtkWidget* window, GdkEvent* event, gpointer self);
+    static void on_view_close(WebKitWebView* view, gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session,

@@ -1,7 +1,6 @@
 #pragma once
 // RAII for GLib/GObject handles: each C handle is wrapped once, here.
 #include <glib-object.h>
-
 #include <memory>
 #include <utility>
 
@@ -56,8 +55,7 @@ class SignalConnection {
 public:
     SignalConnection() = default;
     SignalConnection(gpointer instance, const char* signal, GCallback callback, gpointer data)
-        : m_instance(G_OBJECT(instance)),
-          m_id(g_signal_connect(instance, signal, callback, data)) {
+        : m_instance(G_OBJECT(instance)), m_id(g_signal_connect(instance, signal, callback, data)) {
         g_object_add_weak_pointer(m_instance, reinterpret_cast<gpointer*>(&m_instance));
     }
     SignalConnection(const SignalConnection&) = delete;

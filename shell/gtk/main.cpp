@@ -4,6 +4,7 @@
 //   --automation         let WebKitWebDriver drive the window (end-to-end tests)
 //   --data-dir=PATH      keep the web view's storage under PATH
 //   --skiff-port=N       run Skiff on N instead of 3847 (tests and benchmarks)
+//   --skiff-readiness-probes=N  wait up to N probes instead of 20 (busy test machines)
 //   --report-first-paint log "[tidewell] first paint <µs>" after two frames
 //   --no-hardware-acceleration  composite in software
 #include "build_settings.hpp"
@@ -12,10 +13,9 @@
 #include "core/workspace.hpp"
 #include "gtk/desktop_app.hpp"
 
-#include <gtk/gtk.h>
-
 #include <charconv>
 #include <filesystem>
+#include <gtk/gtk.h>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -29,6 +29,7 @@ namespace {
 struct Switches {
     tw::gtk::DesktopOptions desktop;
     std::uint16_t skiff_port = tw::skiff_default_port;
+    int readiness_probes = 20;
 };
 
 // Removes the shell's own switches from argv; everything else stays for GTK.
@@ -44,6 +45,9 @@ Switches take_switches(std::vector<char*>& args) {
         } else if (arg.starts_with("--skiff-port=")) {
             const auto value = arg.substr(13);
             std::from_chars(value.data(), value.data() + value.size(), switches.skiff_port);
+        } else if (arg.starts_with("--skiff-readiness-probes=")) {
+            const auto value = arg.substr(25);
+            std::from_chars(value.data(), value.data() + value.size(), switches.readiness_probes);
         } else if (arg == "--report-first-paint") {
             switches.desktop.report_first_paint = true;
         } else if (arg == "--no-hardware-acceleration") {
@@ -104,6 +108,7 @@ int main(int argc, char** argv) {
         settings.path_env = std::move(path);
     }
     settings.port = switches.skiff_port;
+    settings.readiness_probes = switches.readiness_probes;
     settings.log = tw::stderr_log();
     auto supervisor = std::make_shared<tw::SkiffSupervisor>(std::move(settings));
 

@@ -6,7 +6,6 @@
 #include "gtk/gobject_ptr.hpp"
 
 #include <libsoup/soup.h>
-
 #include <string>
 
 namespace tidewell::shell::gtk {
@@ -51,9 +50,10 @@ void SchemeHandler::answer(WebKitURISchemeRequest* request) const {
     const AssetResponse& asset = served.value();
     auto bytes = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>(
         g_bytes_new(asset.body.data(), asset.body.size()), &g_bytes_unref);
-    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-    auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(
-        stream.get(), static_cast<gint64>(asset.body.size())));
+    auto stream =
+        GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(asset.body.size())));
     webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), asset.content_type.c_str());
 

@@ -4,7 +4,6 @@
 #include "core/page_script.hpp"
 
 #include <boost/json.hpp>
-
 #include <thread>
 
 namespace tidewell::shell::gtk {
@@ -13,7 +12,8 @@ namespace json = boost::json;
 
 namespace {
 
-using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, decltype(&webkit_script_message_reply_unref)>;
+using ReplyPtr =
+    std::unique_ptr<WebKitScriptMessageReply, decltype(&webkit_script_message_reply_unref)>;
 
 void send_reply(JSCContext* context, WebKitScriptMessageReply* reply, const json::value& answer) {
     const std::string text = json::serialize(answer);
@@ -44,15 +44,15 @@ void free_pending_reply(gpointer data) {
 ScriptBridge::ScriptBridge(WebKitWebView* view, std::string window_label,
                            std::shared_ptr<const CommandBridge> commands,
                            const std::string& page_script)
-    : m_view(view),
-      m_content(GObjectPtr<WebKitUserContentManager>::retain(
-          webkit_web_view_get_user_content_manager(view))),
+    : m_view(view), m_content(GObjectPtr<WebKitUserContentManager>::retain(
+                        webkit_web_view_get_user_content_manager(view))),
       m_window_label(std::move(window_label)), m_commands(std::move(commands)) {
     const std::string origin_pattern = std::string(build::app_origin) + "/*";
-    const char* allow_list[] = {origin_pattern.c_str(), nullptr}; // NOLINT(modernize-avoid-c-arrays)
-    WebKitUserScript* script = webkit_user_script_new(
-        page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    const char* allow_list[] = {origin_pattern.c_str(),
+                                nullptr}; // NOLINT(modernize-avoid-c-arrays)
+    WebKitUserScript* script =
+        webkit_user_script_new(page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(m_content.get(), script);
     webkit_user_script_unref(script);
 
@@ -88,10 +88,10 @@ void ScriptBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) co
         send_reply(context, reply, CommandBridge::reply(make_error("unreadable shell call")));
         return;
     }
-    const json::value* command = request.is_object() ? request.as_object().if_contains("command")
-                                                     : nullptr;
-    const bool slow = command != nullptr && command->is_string() &&
-                      is_slow_command(command->as_string());
+    const json::value* command =
+        request.is_object() ? request.as_object().if_contains("command") : nullptr;
+    const bool slow =
+        command != nullptr && command->is_string() && is_slow_command(command->as_string());
     if (!slow) {
         const auto result = m_commands->dispatch({m_window_label, page_uri}, request);
         send_reply(context, reply, CommandBridge::reply(result));

@@ -4,11 +4,10 @@
 #include "core/command_bridge.hpp"
 #include "gtk/gobject_ptr.hpp"
 
-#include <webkit2/webkit2.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
+#include <webkit2/webkit2.h>
 
 namespace tidewell::shell::gtk {
 

@@ -2,15 +2,16 @@
 // source with every file brotli-compressed in a perfect-hash table, identical
 // files sharing one value, and the inline-script hashes of each HTML page.
 //
-//   embed_assets <web/dist> <output.cpp>
+//   embed_assets <web/dist> <output.cpp> [accessor]
+//
+// The accessor defaults to EmbeddedAssets::compiled; tests build a second
+// table from a fixture folder under another name.
 #include "core/perfect_hash.hpp"
 #include "core/text.hpp"
 
-#include <brotli/encode.h>
-#include <sodium.h>
-
 #include <algorithm>
 #include <array>
+#include <brotli/encode.h>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <sodium.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,10 +49,10 @@ std::string lower(std::string text) {
 std::string compress(const std::string& bytes) {
     std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 64, '\0');
     std::size_t size = out.size();
-    const bool ok = BrotliEncoderCompress(
-        BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
-        reinterpret_cast<std::uint8_t*>(out.data()));
+    const bool ok =
+        BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                              bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                              &size, reinterpret_cast<std::uint8_t*>(out.data()));
     if (!ok) {
         throw std::runtime_error("brotli compression failed");
     }
@@ -80,10 +82,9 @@ std::vector<std::string> inline_scripts(const std::string& html) {
         if (close == std::string::npos) {
             break;
         }
-        const bool external = tag.find(" src=") != std::string::npos ||
-                              tag.find(" src =") != std::string::npos ||
-                              tag.find("\tsrc=") != std::string::npos ||
-                              tag.find("\nsrc=") != std::string::npos;
+        const bool external =
+            tag.find(" src=") != std::string::npos || tag.find(" src =") != std::string::npos ||
+            tag.find("\tsrc=") != std::string::npos || tag.find("\nsrc=") != std::string::npos;
         if (!external) {
             scripts.push_back(html.substr(tag_end + 1, close - tag_end - 1));
         }
@@ -120,12 +121,13 @@ std::string quoted(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: embed_assets <web/dist> <output.cpp>\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: embed_assets <web/dist> <output.cpp> [accessor]\n";
         return 2;
     }
     const std::vector<std::string> args(argv + 1, argv + argc);
     const fs::path dist = args[0];
+    const std::string accessor = args.size() == 3 ? args[2] : "EmbeddedAssets::compiled";
     if (sodium_init() < 0 || !fs::is_directory(dist)) {
         std::cerr << "embed_assets: " << dist << " is not a folder (run: npm run build -w web)\n";
         return 1;
@@ -216,7 +218,7 @@ int main(int argc, char** argv) {
         out << "};\n\nconstexpr EmbeddedAssets table(slots, seeds);\n";
     }
     out << "\n} // namespace\n\n"
-        << "const EmbeddedAssets& EmbeddedAssets::compiled() { return table; }\n\n"
+        << "const EmbeddedAssets& " << accessor << "() { return table; }\n\n"
         << "} // namespace tidewell::shell\n";
 
     std::ofstream(args[1], std::ios::binary) << out.str();
@@ -224,7 +226,7 @@ int main(int argc, char** argv) {
     for (const auto& blob : blobs) {
         packed_total += blob.size();
     }
-    std::cout << "embed_assets: " << assets.size() << " files, " << blobs.size()
-              << " distinct, " << raw_total << " -> " << packed_total << " bytes\n";
+    std::cout << "embed_assets: " << assets.size() << " files, " << blobs.size() << " distinct, "
+              << raw_total << " -> " << packed_total << " bytes\n";
     return 0;
 }
