@@ -72,7 +72,8 @@ async function main(): Promise<void> {
     : streamLog(process.stdout, process.stderr);
   let ws: Workspace;
   try {
-    ws = await Workspace.open(options.workspace);
+    // SKIFF_ANCHOR=path: open files by verified real paths instead of through /proc/self/fd.
+    ws = await Workspace.open(options.workspace, process.env.SKIFF_ANCHOR === 'path');
   } catch (error) {
     log.error(`skiff: cannot use the workspace ${options.workspace}: ${(error as Error).message}`);
     process.exit(2);

@@ -86,12 +86,13 @@ export function request(port, { method = 'GET', path: urlPath = '/', headers = {
  * Starts Skiff on a temporary workspace. `stop()` kills it and removes the sandbox.
  * `invoke(tool, params)` answers `{status, ok, result, error}`.
  */
-export async function startSkiff({ args = [], sandbox = makeSandbox() } = {}) {
+export async function startSkiff({ args = [], env = {}, sandbox = makeSandbox() } = {}) {
   const child = spawn(
     process.execPath,
     [BUILT, '--workspace', sandbox.root, '--http-port', '0', ...args],
     {
       stdio: ['ignore', 'pipe', 'pipe'],
+      env: { ...process.env, ...env },
     },
   );
   const output = { stdout: '', stderr: '' };

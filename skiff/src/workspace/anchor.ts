@@ -30,6 +30,18 @@ export class DirHandle {
     return `${this.via}/${name}`;
   }
 
+  /**
+   * Proves that `file`, just opened as `child(name)`, is that entry of this directory. Through
+   * /proc that holds by construction; by path, a link swapped in above the directory between
+   * its check and the open would have redirected the open, so both are checked again.
+   */
+  async verifyOpened(name: string, file: fs.FileHandle): Promise<void> {
+    if (this.via !== this.real) return;
+    await verifyByPath(this.handle, this.real);
+    const [opened, named] = await Promise.all([file.stat(), fs.lstat(this.child(name))]);
+    if (opened.dev !== named.dev || opened.ino !== named.ino) throw mismatch();
+  }
+
   async close(): Promise<void> {
     await this.handle.close().catch(() => undefined);
   }
@@ -59,7 +71,12 @@ export class Anchors {
     private readonly procFd: boolean,
   ) {}
 
-  static async forRoot(root: string): Promise<Anchors> {
+  /**
+   * `byPath` forces the path-based way even where /proc is available, so that the way other
+   * systems take can be exercised here too.
+   */
+  static async forRoot(root: string, byPath = false): Promise<Anchors> {
+    if (byPath) return new Anchors(root, false);
     const probe = await fs.open(root, O_RDONLY | O_DIRECTORY);
     try {
       const seen = await fs.readlink(`/proc/self/fd/${probe.fd}`).catch(() => null);

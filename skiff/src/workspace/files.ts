@@ -51,6 +51,7 @@ export async function readIn(
 ): Promise<Buffer> {
   const file = await fs.open(dir.child(name), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   try {
+    await dir.verifyOpened(name, file);
     return await readBounded(file, shown, limit);
   } finally {
     await file.close();
@@ -138,7 +139,7 @@ export async function walk(
   return explained(start.shown, () => ws.withDir(start.segments, false, (dir) => descend(dir, [])));
 }
 
-function temporaryName(name: string): string {
+function temporaryNameFor(name: string): string {
   // Keep the name within the usual 255-byte limit whatever the original's length.
   const stem = Buffer.from(name)
     .subarray(0, 180)
@@ -171,10 +172,12 @@ export async function writeAtomic(
   } catch (error) {
     if ((error as NodeJS.ErrnoException).code !== 'ENOENT') throw error;
   }
-  const temporary = dir.child(temporaryName(name));
+  const temporaryName = temporaryNameFor(name);
+  const temporary = dir.child(temporaryName);
   const file = await fs.open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0o666);
   try {
     try {
+      await dir.verifyOpened(temporaryName, file);
       await file.writeFile(data);
       if (mode !== null) await file.chmod(mode);
       await file.sync();

@@ -55,12 +55,12 @@ export class Workspace {
     private readonly anchors: Anchors,
   ) {}
 
-  static async open(folder: string): Promise<Workspace> {
+  static async open(folder: string, anchorByPath = false): Promise<Workspace> {
     const given = path.resolve(folder);
     const root = await fs.realpath(given);
     const stat = await fs.stat(root);
     if (!stat.isDirectory()) throw new Error(`The workspace is not a directory: ${given}`);
-    return new Workspace(root, given, await Anchors.forRoot(root));
+    return new Workspace(root, given, await Anchors.forRoot(root, anchorByPath));
   }
 
   /** Splits a caller's path into segments below the root, refusing anything that leaves it. */
