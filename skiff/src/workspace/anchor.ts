@@ -37,9 +37,14 @@ export class DirHandle {
    */
   async verifyOpened(name: string, file: fs.FileHandle): Promise<void> {
     if (this.via !== this.real) return;
-    await verifyByPath(this.handle, this.real);
+    await this.verifyStill();
     const [opened, named] = await Promise.all([file.stat(), fs.lstat(this.child(name))]);
     if (opened.dev !== named.dev || opened.ino !== named.ino) throw mismatch();
+  }
+
+  /** By path: the directory's real path must still name the directory that is open. */
+  async verifyStill(): Promise<void> {
+    if (this.via === this.real) await verifyByPath(this.handle, this.real);
   }
 
   async close(): Promise<void> {

@@ -92,6 +92,7 @@ export async function statEntry(ws: Workspace, target: Target): Promise<Stats> {
 
 export async function readEntries(dir: DirHandle): Promise<Dirent[]> {
   const entries = await fs.readdir(dir.self, { withFileTypes: true });
+  await dir.verifyStill();
   return entries.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
 }
 
