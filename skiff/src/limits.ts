@@ -21,6 +21,8 @@ export const LIMITS = {
   grepDefaultMatches: 100,
   /** Files larger than this are skipped by grep_files. */
   grepFileBytes: 2 * 1024 * 1024,
+  /** Bytes read by one grep_files walk before it stops and reports itself truncated. */
+  grepTotalBytes: 256 * 1024 * 1024,
   /** Characters of one matching line returned by grep_files. */
   grepLineChars: 400,
   treeDepth: 10,

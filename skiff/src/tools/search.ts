@@ -116,6 +116,7 @@ export const grepFiles = defineTool({
     const found: GrepMatch[] = [];
     let filesSearched = 0;
     let filesSkipped = 0;
+    let bytesSearched = 0;
     let full = false;
 
     const search = (bytes: Buffer, shown: string): void => {
@@ -124,6 +125,7 @@ export const grepFiles = defineTool({
         return;
       }
       filesSearched += 1;
+      bytesSearched += bytes.length;
       full = !grepText(bytes.toString('utf8'), shown, query, caseSensitive, found, max);
     };
 
@@ -150,7 +152,7 @@ export const grepFiles = defineTool({
         return 'continue';
       }
       search(bytes, joinShown(target, segments));
-      return full ? 'stop' : 'continue';
+      return full || bytesSearched >= LIMITS.grepTotalBytes ? 'stop' : 'continue';
     });
     return {
       path: target.shown,
