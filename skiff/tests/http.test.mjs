@@ -178,6 +178,18 @@ describe('the HTTP surface', () => {
     assert.doesNotMatch(skiff.output.stdout, /\[invoke\] write_file ok/);
   });
 
+  it('accepts the loopback Host names, with this port or none', async () => {
+    for (const host of [
+      `127.0.0.1:${skiff.port}`,
+      `localhost:${skiff.port}`,
+      '127.0.0.1',
+      'localhost',
+    ]) {
+      const res = await request(skiff.port, { path: '/health', headers: { Host: host } });
+      assert.equal(res.status, 200, host);
+    }
+  });
+
   it('refuses a foreign Host and Origin on /health too', async () => {
     const rebound = await request(skiff.port, {
       path: '/health',
@@ -268,6 +280,26 @@ describe('starting', () => {
     } finally {
       blocker.close();
       sandbox.remove();
+    }
+  });
+
+  it('works in a workspace given through a link, and takes absolute paths under either name', async () => {
+    const sandbox = makeSandbox();
+    const linked = path.join(sandbox.base, 'linked-ws');
+    fs.symlinkSync(sandbox.root, linked);
+    fs.writeFileSync(path.join(sandbox.root, 'note.txt'), 'note\n');
+    const skiff = await startSkiff({ sandbox: { ...sandbox, root: linked } });
+    try {
+      const health = await request(skiff.port, { path: '/health' });
+      assert.equal(health.json.workspaceRoot, sandbox.root);
+      for (const absolute of [path.join(linked, 'note.txt'), path.join(sandbox.root, 'note.txt')]) {
+        const res = await skiff.invoke('read_text_file', { path: absolute });
+        assert.equal(res.result?.content, 'note\n', absolute);
+      }
+      const sibling = await skiff.invoke('read_text_file', { path: `${linked}-x/note.txt` });
+      assert.equal(sibling.status, 403);
+    } finally {
+      await skiff.stop();
     }
   });
 
