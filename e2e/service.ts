@@ -39,7 +39,11 @@ export async function startService(): Promise<RunningService> {
   const child = spawn(
     SERVER_BINARY,
     ['--listen', '127.0.0.1:0', '--data-dir', dataDir, '--web-root', WEB_ROOT],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
+    {
+      stdio: ['ignore', 'pipe', 'pipe'],
+      // Every test signs up from the same loopback address.
+      env: { ...process.env, TIDEWELL_ATTEMPTS_PER_ADDRESS: '100000' },
+    },
   );
   const stderr: string[] = [];
   child.stderr?.setEncoding('utf8').on('data', (chunk: string) => {
