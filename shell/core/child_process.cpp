@@ -72,6 +72,7 @@ Result<ChildProcess::Spawned> ChildProcess::spawn(const std::filesystem::path& p
     std::vector<std::string> argv_text{program_text};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argv_text.size() + 1);
     for (auto& arg : argv_text) {
         argv.push_back(arg.data());
     }

@@ -12,8 +12,9 @@ LogSink stderr_log() {
         std::string out(line);
         out += '\n';
         const std::scoped_lock lock(write_mutex);
-        std::fwrite(out.data(), 1, out.size(), stderr);
-        std::fflush(stderr);
+        // Nothing sensible is left to do when standard error itself fails.
+        (void)std::fwrite(out.data(), 1, out.size(), stderr);
+        (void)std::fflush(stderr);
     };
 }
 

@@ -39,11 +39,12 @@ Result<Unit> open_in_system(const std::string& url) {
 
 bool may_stay_in_window(std::string_view uri) {
     return is_same_origin(uri, build::app_origin) || uri.substr(0, 6) == "about:" ||
-           (!build::development_url.empty() && is_same_origin(uri, build::development_url));
+           (!std::string_view(build::development_url).empty() &&
+            is_same_origin(uri, build::development_url));
 }
 
 std::string start_page() {
-    if (!build::development_url.empty()) {
+    if (!std::string_view(build::development_url).empty()) {
         return std::string(build::development_url);
     }
     return std::string(build::app_origin) + "/index.html";

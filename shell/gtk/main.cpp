@@ -71,7 +71,7 @@ std::optional<fs::path> find_resources_dir() {
             return beside;
         }
     }
-    if (!tw::build::development_resources.empty() &&
+    if (!std::string_view(tw::build::development_resources).empty() &&
         fs::is_directory(fs::path(tw::build::development_resources), ec)) {
         return fs::path(tw::build::development_resources);
     }

@@ -105,7 +105,7 @@ void write_literal(std::ostream& out, const std::string& bytes) {
             out << static_cast<char>(c);
         } else {
             std::array<char, 5> escaped{};
-            std::snprintf(escaped.data(), escaped.size(), "\\%03o", c);
+            (void)std::snprintf(escaped.data(), escaped.size(), "\\%03o", c);
             out << escaped.data();
         }
     }

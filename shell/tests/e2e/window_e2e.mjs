@@ -147,11 +147,13 @@ try {
       const answer = await invoke(id, 'get_skiff_status');
       return answer.ok && answer.result.http_port === skiffPort ? answer.result : null;
     }, 65000);
-    expect(
-      JSON.stringify(Object.keys(status)) ===
-        '["workspace_root","http_port","running","last_error"]',
-      `keys: ${Object.keys(status)}`,
+    // Key order as the page sees it (WebDriver itself may reorder object keys).
+    const keys = await runAsync(
+      id,
+      `const done = arguments[arguments.length - 1];
+       window.__TIDEWELL_SHELL__.invoke('get_skiff_status').then((s) => done(Object.keys(s).join()));`,
     );
+    expect(keys === 'workspace_root,http_port,running,last_error', `keys: ${keys}`);
     expect(status.running === true, 'Skiff is not running as our child');
     expect(status.workspace_root === workspace, `workspace_root ${status.workspace_root}`);
     expect(status.last_error === null, `last_error ${status.last_error}`);
