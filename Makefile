@@ -32,6 +32,19 @@ build-shell: bootstrap build-web
 	cmake -S shell -B build/shell -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 	cmake --build build/shell -j $(JOBS)
 
+# The desktop window on the embedded front end, supervising Skiff from resources/.
+.PHONY: run-desktop install-desktop
+run-desktop: build-shell $(if $(wildcard skiff/build.mjs),build-skiff)
+	build/shell/tidewell-desktop
+
+# Installs the shell and its .desktop entry (deep links) under PREFIX.
+PREFIX ?= $(HOME)/.local
+install-desktop: build-shell
+	cmake -S shell -B build/shell -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build build/shell -j $(JOBS)
+	cmake --install build/shell
+	-update-desktop-database $(PREFIX)/share/applications 2>/dev/null
+
 # The Service with the web app on an embedded SQLite database.
 run: build-web $(if $(filter server,$(COMPONENTS)),build-server)
 ifneq ($(filter server,$(COMPONENTS)),)
