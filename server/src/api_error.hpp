@@ -28,7 +28,8 @@ private:
 };
 
 // The generic text of a 500 answer; the detail goes to the log only.
-inline constexpr const char* kInternalErrorText = "Something went wrong on our side. Please try again.";
+inline constexpr const char* kInternalErrorText =
+    "Something went wrong on our side. Please try again.";
 
 Response make_response(http::status status, std::string_view content_type, std::string body,
                        unsigned version = 11);

@@ -47,7 +47,8 @@ void AttemptLimiter::clear(const std::string& key) {
 }
 
 void AttemptLimiter::prune(Clock::time_point now) {
-    std::erase_if(m_windows, [&](const auto& entry) { return now >= entry.second.start + m_window; });
+    std::erase_if(m_windows,
+                  [&](const auto& entry) { return now >= entry.second.start + m_window; });
 }
 
 } // namespace tidewell::server

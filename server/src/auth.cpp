@@ -22,7 +22,9 @@ std::int64_t unix_now() {
         .count();
 }
 
-json::object user_json(const User& user) { return {{"id", user.id}, {"email", user.email}}; }
+json::object user_json(const User& user) {
+    return {{"id", user.id}, {"email", user.email}};
+}
 
 template <class T, class Start> asio::awaitable<T> await_storage(Start start) {
     auto result = co_await await_callback<Result<T>>(std::move(start));
@@ -163,8 +165,7 @@ asio::awaitable<Response> Auth::login(RequestContext& context) {
 }
 
 asio::awaitable<Caller> Auth::authenticate(const RequestContext& context) {
-    const auto token =
-        tokens::from_authorization(context.request[http::field::authorization]);
+    const auto token = tokens::from_authorization(context.request[http::field::authorization]);
     if (!token) {
         throw ApiError(http::status::unauthorized, kSignInFirst);
     }

@@ -48,7 +48,7 @@ template <class T, class Set>
 std::function<std::optional<std::string>(Config&, const std::string&)> positive(Set set) {
     return [set](Config& config, const std::string& value) -> std::optional<std::string> {
         const auto number = parse_number<T>(value);
-        if (!number || *number == 0) {
+        if (!number || *number <= 0) {
             return "expected a positive whole number";
         }
         set(config, *number);

@@ -20,8 +20,8 @@ void Cors::decorate(http::response_header<>& response, const Request& request) c
 
 Response Cors::preflight(const Request& request) const {
     if (!allows(request)) {
-        auto refused = error_response(
-            ApiError(http::status::forbidden, "This origin may not call the API."));
+        auto refused =
+            error_response(ApiError(http::status::forbidden, "This origin may not call the API."));
         refused.set(http::field::vary, "Origin");
         return refused;
     }

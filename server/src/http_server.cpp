@@ -3,6 +3,7 @@
 #include "api_error.hpp"
 #include "logging.hpp"
 
+#include <array>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -23,6 +24,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t kMaxDrain = 8 * 1024 * 1024;
 
 bool is_parse_error(const beast::error_code& ec) {
     static const auto& http_category = beast::error_code(http::error::bad_target).category();
@@ -82,7 +84,8 @@ Result<std::uint16_t> HttpServer::listen() {
     beast::error_code ec;
     const auto address = asio::ip::make_address(m_options.host, ec);
     if (ec) {
-        return Error{ErrorKind::invalid, "cannot listen on " + m_options.host + ": " + ec.message()};
+        return Error{ErrorKind::invalid,
+                     "cannot listen on " + m_options.host + ": " + ec.message()};
     }
     const tcp::endpoint endpoint{address, m_options.port};
     m_acceptor.open(endpoint.protocol(), ec);
@@ -96,9 +99,9 @@ Result<std::uint16_t> HttpServer::listen() {
         m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
     }
     if (ec) {
-        return Error{ErrorKind::unavailable,
-                     "cannot listen on " + m_options.host + ":" + std::to_string(m_options.port) +
-                         ": " + ec.message()};
+        return Error{ErrorKind::unavailable, "cannot listen on " + m_options.host + ":" +
+                                                 std::to_string(m_options.port) + ": " +
+                                                 ec.message()};
     }
     return m_acceptor.local_endpoint().port();
 }
@@ -222,12 +225,30 @@ asio::awaitable<void> HttpServer::serve(std::shared_ptr<Connection> connection) 
         client_address = ec ? "unknown" : remote.address().to_string();
     }
 
-    // An answer to a request we could not read; the connection closes after it.
+    // An answer to a request we could not read; the connection closes after it. What
+    // the client is still sending is read and dropped for a moment, so that it sees the
+    // answer rather than a reset connection.
     auto refuse = [&](http::status status, const char* text) -> asio::awaitable<void> {
         auto response = error_response(ApiError(status, text));
         response.keep_alive(false);
         stream.expires_after(m_options.write_timeout);
-        co_await http::async_write(stream, response, use_tuple);
+        auto [write_ec, written] = co_await http::async_write(stream, response, use_tuple);
+        log::info(client_address + " refused: " + std::to_string(response.result_int()));
+        if (write_ec) {
+            co_return;
+        }
+        beast::error_code ec;
+        stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream.expires_after(std::chrono::seconds(2));
+        std::array<char, 16 * 1024> sink{};
+        std::size_t drained = 0;
+        while (drained < kMaxDrain) {
+            auto [read_ec, n] = co_await stream.async_read_some(asio::buffer(sink), use_tuple);
+            if (read_ec) {
+                break;
+            }
+            drained += n;
+        }
     };
 
     for (;;) {
@@ -238,9 +259,11 @@ asio::awaitable<void> HttpServer::serve(std::shared_ptr<Connection> connection) 
         // A fresh parser for every request, and the timeout armed again for each read.
         http::request_parser<http::string_body> parser;
         parser.header_limit(static_cast<std::uint32_t>(m_options.header_limit));
+        // The body's limit depends on the path; it is set once the header is in.
+        parser.body_limit(boost::none);
         stream.expires_after(m_options.read_timeout);
-        auto [header_ec, header_bytes] = co_await http::async_read_header(stream, buffer, parser,
-                                                                          use_tuple);
+        auto [header_ec, header_bytes] =
+            co_await http::async_read_header(stream, buffer, parser, use_tuple);
         connection->idle = false;
         if (header_ec == http::error::header_limit) {
             co_await refuse(http::status::payload_too_large, "The request headers are too large.");
@@ -267,8 +290,8 @@ asio::awaitable<void> HttpServer::serve(std::shared_ptr<Connection> connection) 
                 co_await http::async_write(stream, go_on, use_tuple);
             }
             stream.expires_after(m_options.read_timeout);
-            auto [body_ec, body_bytes] = co_await http::async_read(stream, buffer, parser,
-                                                                  use_tuple);
+            auto [body_ec, body_bytes] =
+                co_await http::async_read(stream, buffer, parser, use_tuple);
             if (body_ec == http::error::body_limit) {
                 co_await refuse(http::status::payload_too_large, "The request body is too large.");
                 break;

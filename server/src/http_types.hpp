@@ -27,8 +27,8 @@ inline http::response_header<>& header_of(Reply& reply) {
 // One request as the handlers see it.
 struct RequestContext {
     const Request& request;
-    std::string_view path;                           // the target without its query
-    std::string client_address;                      // the peer's IP address
+    std::string_view path;                                  // the target without its query
+    std::string client_address;                             // the peer's IP address
     std::map<std::string, std::string, std::less<>> params; // named path segments of the route
 };
 

@@ -48,9 +48,17 @@ void write(std::string_view level, std::string_view message) {
 
 } // namespace
 
-void info(std::string_view message) { write("info", message); }
-void warn(std::string_view message) { write("warn", message); }
-void error(std::string_view message) { write("error", message); }
-void set_quiet(bool quiet) { g_quiet.store(quiet, std::memory_order_relaxed); }
+void info(std::string_view message) {
+    write("info", message);
+}
+void warn(std::string_view message) {
+    write("warn", message);
+}
+void error(std::string_view message) {
+    write("error", message);
+}
+void set_quiet(bool quiet) {
+    g_quiet.store(quiet, std::memory_order_relaxed);
+}
 
 } // namespace tidewell::server::log

@@ -5,10 +5,9 @@
 #include "service.hpp"
 #include "storage/sqlite_storage.hpp"
 
-#include <sodium.h>
-
 #include <cstdio>
 #include <iostream>
+#include <sodium.h>
 #include <thread>
 
 namespace {

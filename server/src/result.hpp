@@ -19,8 +19,8 @@ struct Unit {};
 // A value or an Error, for the boundaries between modules (storage, configuration).
 template <class T> class [[nodiscard]] Result {
 public:
-    Result(T value) : m_data(std::move(value)) {}         // NOLINT(google-explicit-constructor)
-    Result(Error error) : m_data(std::move(error)) {}     // NOLINT(google-explicit-constructor)
+    Result(T value) : m_data(std::move(value)) {}     // NOLINT(google-explicit-constructor)
+    Result(Error error) : m_data(std::move(error)) {} // NOLINT(google-explicit-constructor)
 
     [[nodiscard]] bool ok() const { return m_data.index() == 0; }
     explicit operator bool() const { return ok(); }

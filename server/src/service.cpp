@@ -11,9 +11,13 @@ namespace asio = boost::asio;
 
 namespace {
 
-bool is_api_path(std::string_view path) { return path == "/api" || path.starts_with("/api/"); }
+bool is_api_path(std::string_view path) {
+    return path == "/api" || path.starts_with("/api/");
+}
 
-unsigned cores() { return std::max(1U, std::thread::hardware_concurrency()); }
+unsigned cores() {
+    return std::max(1U, std::thread::hardware_concurrency());
+}
 
 } // namespace
 
@@ -28,7 +32,9 @@ Service::Service(const Config& config, std::unique_ptr<Storage> storage)
     m_state.add_routes(m_router);
 }
 
-Service::~Service() { close(); }
+Service::~Service() {
+    close();
+}
 
 void Service::close() {
     m_hasher.stop();

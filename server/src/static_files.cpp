@@ -3,16 +3,15 @@
 #include "api_error.hpp"
 #include "logging.hpp"
 
-#include <brotli/encode.h>
-#include <sodium.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
+#include <brotli/encode.h>
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <sodium.h>
 #include <sstream>
+#include <zlib.h>
 
 namespace tidewell::server {
 namespace {
@@ -27,10 +26,10 @@ bool worth_keeping(const std::string& compressed, const std::string& original) {
 std::string brotli_compress(const std::string& input) {
     std::string output(BrotliEncoderMaxCompressedSize(input.size()), '\0');
     std::size_t size = output.size();
-    const bool ok = BrotliEncoderCompress(
-                        BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, input.size(),
-                        reinterpret_cast<const std::uint8_t*>(input.data()), &size,
-                        reinterpret_cast<std::uint8_t*>(output.data())) == BROTLI_TRUE;
+    const bool ok =
+        BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
+                              input.size(), reinterpret_cast<const std::uint8_t*>(input.data()),
+                              &size, reinterpret_cast<std::uint8_t*>(output.data())) == BROTLI_TRUE;
     if (!ok) {
         return {};
     }
@@ -94,7 +93,7 @@ std::string etag_of(const std::string& content) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string tag = "\"";
     for (std::size_t i = 0; i < 10; ++i) {
-        tag += hex[digest[i] >> 4U];  // NOLINT(cppcoreguidelines-pro-bounds-constant-array-index)
+        tag += hex[digest[i] >> 4U]; // NOLINT(cppcoreguidelines-pro-bounds-constant-array-index)
         tag += hex[digest[i] & 15U]; // NOLINT(cppcoreguidelines-pro-bounds-constant-array-index)
     }
     tag += '"';
@@ -283,8 +282,7 @@ bool accepts_encoding(std::string_view accept_encoding, std::string_view coding)
         std::copy_if(params.begin(), params.end(), std::back_inserter(compact),
                      [](char c) { return c != ' '; });
         // q=0, q=0.0, q=0.00 … refuse the coding.
-        if (compact.starts_with("q=0") &&
-            compact.find_first_not_of("0.", 3) == std::string::npos) {
+        if (compact.starts_with("q=0") && compact.find_first_not_of("0.", 3) == std::string::npos) {
             return false;
         }
         return true;
@@ -329,7 +327,8 @@ const StaticAsset* StaticFiles::resolve(std::string_view target) const {
     if (key.empty()) {
         key = "index.html";
     }
-    for (const auto& candidate : {key, key + ".html", key + "/index.html", std::string("index.html")}) {
+    for (const auto& candidate :
+         {key, key + ".html", key + "/index.html", std::string("index.html")}) {
         if (auto found = m_assets.find(candidate); found != m_assets.end()) {
             return &found->second;
         }
@@ -340,8 +339,8 @@ const StaticAsset* StaticFiles::resolve(std::string_view target) const {
 Response StaticFiles::serve(const Request& request, std::string_view target) const {
     const auto* asset = resolve(target);
     if (asset == nullptr) {
-        return make_response(http::status::not_found, "text/plain; charset=utf-8",
-                             "Not found\n", request.version());
+        return make_response(http::status::not_found, "text/plain; charset=utf-8", "Not found\n",
+                             request.version());
     }
     Response response{http::status::ok, request.version()};
     response.set(http::field::content_type, asset->content_type);

@@ -19,7 +19,7 @@ struct StaticAsset {
     std::shared_ptr<const std::string> gzip;
     std::string content_type;
     std::string etag;
-    bool immutable = false;          // a content-hashed build asset
+    bool immutable = false;              // a content-hashed build asset
     std::string content_security_policy; // HTML pages only
 };
 

@@ -1,8 +1,7 @@
 #include "tokens.hpp"
 
-#include <sodium.h>
-
 #include <array>
+#include <sodium.h>
 
 namespace tidewell::server::tokens {
 

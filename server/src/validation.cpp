@@ -59,7 +59,9 @@ std::string required_string(const json::object& body, std::string_view field,
 }
 
 std::optional<std::string> normalize_email(std::string_view email) {
-    const auto is_space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const auto is_space = [](char c) {
+        return std::isspace(static_cast<unsigned char>(c)) != 0;
+    };
     while (!email.empty() && is_space(email.front())) {
         email.remove_prefix(1);
     }
@@ -70,12 +72,12 @@ std::optional<std::string> normalize_email(std::string_view email) {
         return std::nullopt;
     }
     const auto at = email.find('@');
-    if (at == 0 || at == std::string_view::npos || email.find('@', at + 1) != std::string_view::npos) {
+    if (at == 0 || at == std::string_view::npos ||
+        email.find('@', at + 1) != std::string_view::npos) {
         return std::nullopt;
     }
-    if (std::any_of(email.begin(), email.end(), [&](char c) {
-            return is_space(c) || static_cast<unsigned char>(c) < 0x20;
-        })) {
+    if (std::any_of(email.begin(), email.end(),
+                    [&](char c) { return is_space(c) || static_cast<unsigned char>(c) < 0x20; })) {
         return std::nullopt;
     }
     const auto domain = email.substr(at + 1);

@@ -50,9 +50,10 @@ TEST(Config, HelpListsEveryFlagWithItsVariable) {
 
 TEST(Config, RejectsBadValues) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--listen", "localhost"},   {"--listen", "127.0.0.1:99999"}, {"--listen", ":80"},
-        {"--threads", "0"},          {"--threads", "many"},           {"--session-ttl", "-5"},
-        {"--unknown", "x"},          {"--data-dir"},
+        {"--listen", "localhost"}, {"--listen", "127.0.0.1:99999"},
+        {"--listen", ":80"},       {"--threads", "0"},
+        {"--threads", "many"},     {"--session-ttl", "-5"},
+        {"--unknown", "x"},        {"--data-dir"},
     };
     for (const auto& args : cases) {
         EXPECT_FALSE(parse_config(args, env_of({})).ok()) << args[0];

@@ -65,3 +65,18 @@ HttpResult get(std::uint16_t port, const std::string& target, const std::string&
 }
 
 } // namespace tidewell::server::testing
+
+namespace tidewell::server::testing {
+
+std::string sign_up(std::uint16_t port, const std::string& email, const std::string& password) {
+    const auto body =
+        boost::json::serialize(boost::json::object{{"email", email}, {"password", password}});
+    const auto result = send_json(port, http::verb::post, "/api/auth/signup", body);
+    if (result.status != 201) {
+        throw std::runtime_error("sign-up failed: " + std::to_string(result.status) + " " +
+                                 result.body);
+    }
+    return std::string(result.json().at("token").as_string());
+}
+
+} // namespace tidewell::server::testing

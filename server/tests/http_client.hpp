@@ -37,3 +37,11 @@ HttpResult send_json(std::uint16_t port, http::verb method, const std::string& t
 HttpResult get(std::uint16_t port, const std::string& target, const std::string& token = {});
 
 } // namespace tidewell::server::testing
+
+namespace tidewell::server::testing {
+
+// Signs up a fresh account and returns its token (fails the test otherwise).
+std::string sign_up(std::uint16_t port, const std::string& email,
+                    const std::string& password = "correct horse");
+
+} // namespace tidewell::server::testing

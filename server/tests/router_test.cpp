@@ -25,7 +25,8 @@ TEST(Router, MatchesMethodAndPathWithPlaceholders) {
     router.add(http::verb::get, "/api/ghost-agents/:id", answering(http::status::ok));
 
     Lookup state("/api/state");
-    EXPECT_TRUE(std::holds_alternative<Router::Found>(router.match(http::verb::put, state.context)));
+    EXPECT_TRUE(
+        std::holds_alternative<Router::Found>(router.match(http::verb::put, state.context)));
 
     Lookup trailing("/api/state/");
     EXPECT_TRUE(
@@ -48,8 +49,8 @@ TEST(Router, TellsWrongMethodFromUnknownPath) {
 
     for (const char* path : {"/api/stat", "/api/state/extra", "/api", "/api/states"}) {
         Lookup unknown(path);
-        EXPECT_TRUE(
-            std::holds_alternative<Router::NotFound>(router.match(http::verb::get, unknown.context)))
+        EXPECT_TRUE(std::holds_alternative<Router::NotFound>(
+            router.match(http::verb::get, unknown.context)))
             << path;
     }
 }

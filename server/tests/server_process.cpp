@@ -13,7 +13,8 @@
 namespace tidewell::server::testing {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tidewell-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tidewell-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
@@ -33,8 +34,8 @@ void write_file(const std::filesystem::path& path, const std::string& content) {
 
 ServerProcess::ServerProcess(const std::filesystem::path& data_dir,
                              const std::vector<std::string>& extra_args) {
-    std::vector<std::string> args{TIDEWELL_SERVER_BINARY, "--listen",   "127.0.0.1:0",
-                                  "--data-dir",           data_dir.string()};
+    std::vector<std::string> args{TIDEWELL_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data-dir",
+                                  data_dir.string()};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
 
     std::array<int, 2> out{};

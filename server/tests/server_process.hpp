@@ -29,7 +29,8 @@ void write_file(const std::filesystem::path& path, const std::string& content);
 // "listening on" line. Stopped with SIGTERM when the object goes.
 class ServerProcess {
 public:
-    ServerProcess(const std::filesystem::path& data_dir, const std::vector<std::string>& extra_args);
+    ServerProcess(const std::filesystem::path& data_dir,
+                  const std::vector<std::string>& extra_args);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -111,11 +111,16 @@ TEST_F(StaticFilesTest, ServesTheCodingTheClientAccepts) {
 
 TEST(ContentTypes, FollowTheExtension) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a.html", "text/html; charset=utf-8"},   {"a.CSS", "text/css; charset=utf-8"},
-        {"a.json", "application/json; charset=utf-8"}, {"a.svg", "image/svg+xml"},
-        {"a.png", "image/png"},                   {"a.woff", "font/woff"},
-        {"a.woff2", "font/woff2"},                {"a.txt", "text/plain; charset=utf-8"},
-        {"a.xml", "application/xml; charset=utf-8"}, {"noext", "application/octet-stream"},
+        {"a.html", "text/html; charset=utf-8"},
+        {"a.CSS", "text/css; charset=utf-8"},
+        {"a.json", "application/json; charset=utf-8"},
+        {"a.svg", "image/svg+xml"},
+        {"a.png", "image/png"},
+        {"a.woff", "font/woff"},
+        {"a.woff2", "font/woff2"},
+        {"a.txt", "text/plain; charset=utf-8"},
+        {"a.xml", "application/xml; charset=utf-8"},
+        {"noext", "application/octet-stream"},
     };
     for (const auto& [name, type] : cases) {
         EXPECT_EQ(content_type_for(name), type) << name;

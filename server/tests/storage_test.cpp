@@ -112,8 +112,8 @@ TEST_F(SqliteStorageTest, ConcurrentWritesAllLandAndSurviveReopening) {
     constexpr int kWritesEach = 25;
     std::vector<User> users;
     for (int i = 0; i < kUsers; ++i) {
-        users.push_back(create("user" + std::to_string(i) + "@example.com",
-                               static_cast<unsigned char>(i + 1)));
+        users.push_back(
+            create("user" + std::to_string(i) + "@example.com", static_cast<unsigned char>(i + 1)));
     }
     // Many writers at once: the group commit must complete every one of them.
     std::vector<std::thread> writers;

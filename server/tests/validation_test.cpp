@@ -71,8 +71,8 @@ TEST(JsonBody, RefusesWhatIsNotAJsonObject) {
 }
 
 TEST(StateField, AcceptsObjectsAndNullOnly) {
-    const auto body = json::parse(R"({"state":{"a":[1,2]},"onboarding":null,"n":5,"s":"x","l":[]})")
-                          .as_object();
+    const auto body =
+        json::parse(R"({"state":{"a":[1,2]},"onboarding":null,"n":5,"s":"x","l":[]})").as_object();
     EXPECT_EQ(state_field(body, "state"), R"({"a":[1,2]})");
     EXPECT_EQ(state_field(body, "onboarding"), "null");
     EXPECT_EQ(state_field(body, "absent"), std::nullopt);

@@ -11,9 +11,8 @@ namespace {
 
 Statement::Statement(sqlite3* db, std::string_view sql) : m_db(db) {
     sqlite3_stmt* raw = nullptr;
-    const int code =
-        sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                           &raw, nullptr);
+    const int code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
     m_statement.reset(raw);
     if (code != SQLITE_OK) {
         fail(db, code);
@@ -88,8 +87,9 @@ bool Statement::column_is_null(int index) const {
 
 std::unique_ptr<Database> Database::open(const std::string& path, bool read_only) {
     sqlite3* raw = nullptr;
-    const int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+        SQLITE_OPEN_NOMUTEX;
     const int code = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw)); // NOLINT(cppcoreguidelines-owning-memory)
     if (code != SQLITE_OK) {
@@ -119,6 +119,8 @@ Query Database::query(const char* sql) {
     return Query(*slot);
 }
 
-std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(m_db.get()); }
+std::int64_t Database::last_insert_rowid() const {
+    return sqlite3_last_insert_rowid(m_db.get());
+}
 
 } // namespace tidewell::server::sqlite

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,8 +15,7 @@ namespace tidewell::server::sqlite {
 // Thrown inside the SQLite layer only; the storage turns it into an Error value.
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(int code, const std::string& message)
-        : std::runtime_error(message), m_code(code) {}
+    SqliteError(int code, const std::string& message) : std::runtime_error(message), m_code(code) {}
     [[nodiscard]] int code() const { return m_code; }
     [[nodiscard]] bool is_constraint() const { return (m_code & 0xff) == SQLITE_CONSTRAINT; }
 

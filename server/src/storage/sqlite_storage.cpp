@@ -60,7 +60,8 @@ void migrate(Database& db) {
     for (; version < target; ++version) {
         db.exec("BEGIN IMMEDIATE");
         try {
-            db.exec(kMigrations[version]); // NOLINT(cppcoreguidelines-pro-bounds-constant-array-index)
+            db.exec(
+                kMigrations[version]); // NOLINT(cppcoreguidelines-pro-bounds-constant-array-index)
             db.exec(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
             db.exec("COMMIT");
         } catch (...) {
@@ -70,7 +71,9 @@ void migrate(Database& db) {
     }
 }
 
-std::span<const unsigned char> bytes(const TokenHash& hash) { return {hash.data(), hash.size()}; }
+std::span<const unsigned char> bytes(const TokenHash& hash) {
+    return {hash.data(), hash.size()};
+}
 
 std::int64_t unix_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -102,8 +105,8 @@ Result<std::unique_ptr<SqliteStorage>> SqliteStorage::open(const std::string& da
     std::error_code ec;
     std::filesystem::create_directories(data_dir, ec);
     if (ec) {
-        return Error{ErrorKind::internal, "cannot create data folder " + data_dir + ": " +
-                                              ec.message()};
+        return Error{ErrorKind::internal,
+                     "cannot create data folder " + data_dir + ": " + ec.message()};
     }
     const auto path = (std::filesystem::path(data_dir) / "tidewell.sqlite3").string();
     try {
@@ -135,7 +138,9 @@ SqliteStorage::SqliteStorage(std::unique_ptr<Database> writer,
     m_writer_thread = std::thread([this] { writer_loop(); });
 }
 
-SqliteStorage::~SqliteStorage() { close(); }
+SqliteStorage::~SqliteStorage() {
+    close();
+}
 
 void SqliteStorage::close() {
     {
@@ -268,8 +273,8 @@ void SqliteStorage::commit_batch(std::vector<WriteJob>& batch) {
     }
 }
 
-void SqliteStorage::create_account(std::string email, std::string password_hash,
-                                   NewSession session, Completion<User> done) {
+void SqliteStorage::create_account(std::string email, std::string password_hash, NewSession session,
+                                   Completion<User> done) {
     enqueue_write<User>(
         [email = std::move(email), hash = std::move(password_hash), session](Database& db) {
             {
@@ -350,8 +355,8 @@ void SqliteStorage::find_session(TokenHash token_hash, std::int64_t now,
         done);
 }
 
-void SqliteStorage::refresh_session(TokenHash token_hash, std::int64_t now,
-                                    std::int64_t expires_at, Completion<Unit> done) {
+void SqliteStorage::refresh_session(TokenHash token_hash, std::int64_t now, std::int64_t expires_at,
+                                    Completion<Unit> done) {
     enqueue_write<Unit>(
         [token_hash, now, expires_at](Database& db) {
             auto update = db.query("UPDATE sessions SET refreshed_at = ?2, expires_at = ?3 "
@@ -395,11 +400,11 @@ void SqliteStorage::save_state(std::int64_t user_id, StatePatch patch, Completio
     enqueue_write<Unit>(
         [user_id, patch = std::move(patch)](Database& db) {
             // An absent field binds NULL and keeps the stored text; JSON null is the text "null".
-            auto upsert = db.query(
-                "INSERT INTO user_state (user_id, state, onboarding, updated_at) "
-                "VALUES (?1, coalesce(?2, 'null'), coalesce(?3, 'null'), ?4) "
-                "ON CONFLICT (user_id) DO UPDATE SET state = coalesce(?2, state), "
-                "onboarding = coalesce(?3, onboarding), updated_at = ?4");
+            auto upsert =
+                db.query("INSERT INTO user_state (user_id, state, onboarding, updated_at) "
+                         "VALUES (?1, coalesce(?2, 'null'), coalesce(?3, 'null'), ?4) "
+                         "ON CONFLICT (user_id) DO UPDATE SET state = coalesce(?2, state), "
+                         "onboarding = coalesce(?3, onboarding), updated_at = ?4");
             upsert->bind(1, user_id);
             if (patch.state) {
                 upsert->bind(2, *patch.state);

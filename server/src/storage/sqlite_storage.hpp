@@ -45,7 +45,7 @@ public:
 
 private:
     struct WriteJob {
-        std::function<void(sqlite::Database&)> apply; // inside the batch's transaction
+        std::function<void(sqlite::Database&)> apply;     // inside the batch's transaction
         std::function<void(std::optional<Error>)> finish; // after the commit (or failure)
     };
 
@@ -54,8 +54,8 @@ private:
 
     template <class T>
     void enqueue_write(std::function<T(sqlite::Database&)> apply, Completion<T> done);
-    template <class T> void read(const std::function<T(sqlite::Database&)>& apply,
-                                 const Completion<T>& done);
+    template <class T>
+    void read(const std::function<T(sqlite::Database&)>& apply, const Completion<T>& done);
 
     void writer_loop();
     void commit_batch(std::vector<WriteJob>& batch);
