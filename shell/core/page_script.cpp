@@ -15,7 +15,10 @@ constexpr std::string_view bridge_template = R"JS((() => {
   const invoke = (command, args) => {
     if (!channel) return Promise.reject(new Error('The desktop shell is not reachable.'));
     return Promise.resolve(channel.postMessage({ command: String(command), args: args ?? {} }))
-      .then((reply) => {
+      .then((answer) => {
+        // The shell answers JSON text: it keeps the order of object keys,
+        // which WebKit's own conversion of reply values does not.
+        const reply = typeof answer === 'string' ? JSON.parse(answer) : answer;
         if (reply && reply.ok === true) return reply.result;
         throw new Error(reply && typeof reply.error === 'string' ? reply.error : 'The shell command failed.');
       });

@@ -16,8 +16,10 @@ using ReplyPtr =
     std::unique_ptr<WebKitScriptMessageReply, decltype(&webkit_script_message_reply_unref)>;
 
 void send_reply(JSCContext* context, WebKitScriptMessageReply* reply, const json::value& answer) {
+    // Sent as JSON text, which the page script parses: WebKit's conversion of
+    // reply objects does not keep the order of their keys.
     const std::string text = json::serialize(answer);
-    auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context, text.c_str()));
+    auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context, text.c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
 }
 

@@ -141,6 +141,15 @@ try {
     expect(shell.serviceBaseUrl === 'http://127.0.0.1:8787', `service: ${shell.serviceBaseUrl}`);
   });
 
+  await check('the embedded Inter font loads from the shell origin', async () => {
+    const loaded = await runAsync(
+      id,
+      `const done = arguments[arguments.length - 1];
+       document.fonts.load('16px Inter').then(() => done(document.fonts.check('16px Inter')), () => done(false));`,
+    );
+    expect(loaded === true, 'Inter did not load');
+  });
+
   await check('get_skiff_status reports Skiff started from resources/', async () => {
     const status = await waitFor('Skiff to be ready', async () => {
       // Up to 240 probes of 250 ms: as long as the readiness wait itself.
