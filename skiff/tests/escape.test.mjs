@@ -153,37 +153,30 @@ describe('a link swapped in between check and use', () => {
     }
   }
 
-  it('never reads, writes or creates anything outside the workspace', async () => {
-    const skiff = await startSkiff();
-    try {
-      const outsideBefore = snapshot(skiff.outside);
-      const rounds = await raceSwapper(skiff, (round) => [
-        skiff.invoke('read_text_file', { path: 'swap/secret.txt' }),
-        ...['a', 'b', 'c'].map((n) =>
-          skiff.invoke('write_file', { path: `swap/w${round}${n}.txt`, content: 'x' }),
-        ),
-        skiff.invoke('append_file', { path: 'swap/secret.txt', content: '' }),
-        skiff.invoke('create_directory', { path: `swap/d${round}` }),
-        skiff.invoke('list_directory', { path: 'swap' }),
-      ]);
-      assert.ok(rounds > 5, `only ${rounds} rounds ran during the swapping`);
-      assert.deepEqual(snapshot(skiff.outside), outsideBefore);
-    } finally {
-      await skiff.stop();
-    }
-  });
+  const mixedCalls = (skiff) => (round) => [
+    skiff.invoke('read_text_file', { path: 'swap/secret.txt' }),
+    ...['a', 'b', 'c'].map((n) =>
+      skiff.invoke('write_file', { path: `swap/w${round}${n}.txt`, content: 'x' }),
+    ),
+    skiff.invoke('append_file', { path: 'swap/secret.txt', content: '' }),
+    ...['a', 'b', 'c', 'd'].map((n) =>
+      skiff.invoke('create_directory', { path: `swap/d${round}${n}/inner` }),
+    ),
+    skiff.invoke('list_directory', { path: 'swap' }),
+    skiff.invoke('get_file_info', { path: 'swap/secret.txt' }),
+  ];
 
-  it('never reads outside the workspace through verified paths either', async () => {
-    const skiff = await startSkiff({ env: { SKIFF_ANCHOR: 'path' } });
-    try {
-      const rounds = await raceSwapper(skiff, () =>
-        Array.from({ length: 4 }, () =>
-          skiff.invoke('read_text_file', { path: 'swap/secret.txt' }),
-        ),
-      );
-      assert.ok(rounds > 5, `only ${rounds} rounds ran during the swapping`);
-    } finally {
-      await skiff.stop();
-    }
-  });
+  for (const [way, env] of ANCHORS) {
+    it(`never reads, writes or creates anything outside the workspace, ${way}`, async () => {
+      const skiff = await startSkiff({ env });
+      try {
+        const outsideBefore = snapshot(skiff.outside);
+        const rounds = await raceSwapper(skiff, mixedCalls(skiff));
+        assert.ok(rounds > 5, `only ${rounds} rounds ran during the swapping`);
+        assert.deepEqual(snapshot(skiff.outside), outsideBefore);
+      } finally {
+        await skiff.stop();
+      }
+    });
+  }
 });

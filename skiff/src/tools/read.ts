@@ -1,4 +1,4 @@
-import { lstat } from 'node:fs/promises';
+import type { DirHandle } from '../workspace/anchor.js';
 import { z } from 'zod';
 import { ToolError } from '../errors.js';
 import { LIMITS } from '../limits.js';
@@ -68,7 +68,7 @@ export const listDirectory = defineTool({
         const entries = [];
         for (const dirent of all.slice(0, LIMITS.listEntries)) {
           const type = entryType(dirent);
-          const size = type === 'file' ? await sizeOf(dir.child(dirent.name)) : undefined;
+          const size = type === 'file' ? await sizeOf(dir, dirent.name) : undefined;
           entries.push(
             size === undefined ? { name: dirent.name, type } : { name: dirent.name, type, size },
           );
@@ -79,8 +79,8 @@ export const listDirectory = defineTool({
   },
 });
 
-function sizeOf(entry: string): Promise<number | undefined> {
-  return lstat(entry).then(
+function sizeOf(dir: DirHandle, name: string): Promise<number | undefined> {
+  return dir.lstatIn(name).then(
     (stat) => stat.size,
     () => undefined,
   );

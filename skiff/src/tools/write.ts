@@ -1,4 +1,3 @@
-import { promises as fs } from 'node:fs';
 import { createTwoFilesPatch } from 'diff';
 import { z } from 'zod';
 import { ToolError } from '../errors.js';
@@ -197,10 +196,8 @@ export const moveFile = defineTool({
       explained(from.shown, () =>
         ws.withDir(from.parent.segments, false, (fromDir) =>
           ws.withDir(to.parent.segments, true, async (toDir) => {
-            const sourcePath = fromDir.child(from.name);
-            const destinationPath = toDir.child(to.name);
-            const kind = await fs.lstat(sourcePath);
-            await fs.lstat(destinationPath).then(
+            const kind = await fromDir.lstatIn(from.name);
+            await toDir.lstatIn(to.name).then(
               () => {
                 throw new ToolError('exists', `Destination already exists: ${to.shown}`);
               },
@@ -209,19 +206,19 @@ export const moveFile = defineTool({
               },
             );
             if (kind.isDirectory() || kind.isSymbolicLink()) {
-              await fs.rename(sourcePath, destinationPath);
+              await fromDir.transfer('rename', from.name, toDir, to.name);
               return;
             }
             // link() fails when the destination exists, so a file created there meanwhile is
             // never overwritten; only file systems without hard links fall back to rename.
             try {
-              await fs.link(sourcePath, destinationPath);
+              await fromDir.transfer('link', from.name, toDir, to.name);
             } catch (error) {
               if (!isErrno(error, 'EPERM', 'ENOTSUP', 'EOPNOTSUPP', 'EMLINK')) throw error;
-              await fs.rename(sourcePath, destinationPath);
+              await fromDir.transfer('rename', from.name, toDir, to.name);
               return;
             }
-            await fs.unlink(sourcePath);
+            await fromDir.unlinkIn(from.name);
           }),
         ),
       ),

@@ -1,9 +1,14 @@
-import { constants, promises as fs } from 'node:fs';
+import fsSync, { constants, promises as fs, type Stats } from 'node:fs';
 import path from 'node:path';
 import { ToolError } from '../errors.js';
 
-const { O_RDONLY, O_DIRECTORY, O_NOFOLLOW } = constants;
+const { O_RDONLY, O_WRONLY, O_CREAT, O_EXCL, O_DIRECTORY, O_NOFOLLOW } = constants;
 const OPEN_DIR = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
+const CREATE_NEW = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+
+function sameFile(a: Stats, b: Stats): boolean {
+  return a.dev === b.dev && a.ino === b.ino;
+}
 
 /**
  * An open directory inside the workspace, and the path through which its children are reached.
@@ -11,7 +16,9 @@ const OPEN_DIR = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
  * On Linux that path is `/proc/self/fd/<fd>`: the kernel resolves it to the very directory the
  * descriptor holds, so `child(name)` behaves like the *at() family of calls and no rename or
  * link swapped in above the directory afterwards can redirect it. Elsewhere the path is the
- * directory's real path, verified against the descriptor after every open.
+ * directory's real path, verified against the descriptor after every open; there, everything
+ * that creates, renames or removes an entry runs with the working directory pinned to the open
+ * directory (see `pinned`), which anchors relative names the same way.
  */
 export class DirHandle {
   constructor(
@@ -36,19 +43,117 @@ export class DirHandle {
    * its check and the open would have redirected the open, so both are checked again.
    */
   async verifyOpened(name: string, file: fs.FileHandle): Promise<void> {
-    if (this.via !== this.real) return;
+    if (!this.byPath) return;
     await this.verifyStill();
     const [opened, named] = await Promise.all([file.stat(), fs.lstat(this.child(name))]);
-    if (opened.dev !== named.dev || opened.ino !== named.ino) throw mismatch();
+    if (!sameFile(opened, named)) throw mismatch();
+  }
+
+  private get byPath(): boolean {
+    return this.via === this.real;
+  }
+
+  /**
+   * By path: runs `op` synchronously with the working directory set to this directory, once
+   * it is proven to be the open directory itself. Relative names in `op` then resolve from the
+   * directory object, not its path, whatever is swapped in above it meanwhile. Synchronous, so
+   * nothing else on the event loop can run while the working directory is moved; every other
+   * path Skiff uses is absolute.
+   */
+  private pinned<T>(op: () => T): T {
+    const previous = currentDirectory();
+    process.chdir(this.real);
+    try {
+      if (!sameFile(fsSync.statSync('.'), fsSync.fstatSync(this.handle.fd))) throw mismatch();
+      return op();
+    } finally {
+      process.chdir(previous);
+    }
+  }
+
+  /** The entry `name` itself (a link is not followed). */
+  async lstatIn(name: string): Promise<Stats> {
+    if (!this.byPath) return fs.lstat(this.child(name));
+    return this.pinned(() => fsSync.lstatSync(name));
+  }
+
+  /** The directory's entries, sorted by name. */
+  async entries(): Promise<fsSync.Dirent[]> {
+    const entries = this.byPath
+      ? this.pinned(() => fsSync.readdirSync('.', { withFileTypes: true }))
+      : await fs.readdir(this.via, { withFileTypes: true });
+    return entries.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  }
+
+  async mkdirIn(name: string): Promise<void> {
+    if (!this.byPath) return fs.mkdir(this.child(name), 0o777);
+    this.pinned(() => fsSync.mkdirSync(name, 0o777));
+  }
+
+  async renameIn(from: string, to: string): Promise<void> {
+    if (!this.byPath) return fs.rename(this.child(from), this.child(to));
+    this.pinned(() => fsSync.renameSync(from, to));
+  }
+
+  /**
+   * Renames or hard-links the entry `name` to `targetName` in `target` (possibly this same
+   * directory). By path, the source side is pinned; a destination in another directory is
+   * reached by its verified path, which a link swapped in at that moment could still redirect.
+   */
+  async transfer(
+    how: 'rename' | 'link',
+    name: string,
+    target: DirHandle,
+    targetName: string,
+  ): Promise<void> {
+    const move = how === 'rename' ? fs.rename : fs.link;
+    if (!this.byPath) return move(this.child(name), target.child(targetName));
+    const moveSync = how === 'rename' ? fsSync.renameSync : fsSync.linkSync;
+    const sameDirectory = target.real === this.real;
+    this.pinned(() => moveSync(name, sameDirectory ? targetName : target.child(targetName)));
+    if (!sameDirectory) await target.verifyStill();
+  }
+
+  async unlinkIn(name: string): Promise<void> {
+    if (!this.byPath) return fs.unlink(this.child(name));
+    this.pinned(() => fsSync.unlinkSync(name));
+  }
+
+  /** Creates a new file (never an existing one, never through a link) open for writing. */
+  async createNew(name: string): Promise<fs.FileHandle> {
+    if (!this.byPath) return fs.open(this.child(name), CREATE_NEW, 0o666);
+    // Created pinned, then reopened by path without O_CREAT and proven to be the same file.
+    const made = this.pinned(() => {
+      const fd = fsSync.openSync(name, CREATE_NEW, 0o666);
+      try {
+        return fsSync.fstatSync(fd);
+      } finally {
+        fsSync.closeSync(fd);
+      }
+    });
+    const file = await fs.open(this.child(name), O_WRONLY | O_NOFOLLOW);
+    if (!sameFile(await file.stat(), made)) {
+      await file.close();
+      throw mismatch();
+    }
+    return file;
   }
 
   /** By path: the directory's real path must still name the directory that is open. */
   async verifyStill(): Promise<void> {
-    if (this.via === this.real) await verifyByPath(this.handle, this.real);
+    if (this.byPath) await verifyByPath(this.handle, this.real);
   }
 
   async close(): Promise<void> {
     await this.handle.close().catch(() => undefined);
+  }
+}
+
+function currentDirectory(): string {
+  try {
+    return process.cwd();
+  } catch {
+    return '/'; // the starting folder was removed: any folder will do to come back to
   }
 }
 
@@ -134,7 +239,7 @@ export class Anchors {
     } catch (error) {
       if (isErrno(error, 'ENOTDIR') && (await isLink(target))) throw mismatch();
       if (!create || !isErrno(error, 'ENOENT')) throw error;
-      await fs.mkdir(target, 0o777).catch((mkdirError: unknown) => {
+      await parent.mkdirIn(name).catch((mkdirError: unknown) => {
         if (!isErrno(mkdirError, 'EEXIST')) throw mkdirError;
       });
       handle = await fs.open(target, OPEN_DIR);
@@ -172,5 +277,5 @@ async function verifyByPath(handle: fs.FileHandle, real: string): Promise<void> 
   const [opened, resolved] = await Promise.all([handle.stat(), fs.realpath(real)]);
   if (resolved !== real) throw mismatch();
   const named = await fs.stat(real);
-  if (named.dev !== opened.dev || named.ino !== opened.ino) throw mismatch();
+  if (!sameFile(named, opened)) throw mismatch();
 }

@@ -4,7 +4,7 @@ import { ToolError, explainFsError } from '../errors.js';
 import type { DirHandle } from './anchor.js';
 import type { Target, Workspace } from './workspace.js';
 
-const { O_RDONLY, O_WRONLY, O_CREAT, O_EXCL, O_NOFOLLOW, O_NONBLOCK } = constants;
+const { O_RDONLY, O_NOFOLLOW, O_NONBLOCK } = constants;
 
 export type EntryType = 'file' | 'directory' | 'symlink' | 'other';
 
@@ -84,16 +84,14 @@ export function tooLarge(shown: string, size: number, limit: number): ToolError 
 /** Stats an entry without following a link at its place; the root is stat'ed through its handle. */
 export async function statEntry(ws: Workspace, target: Target): Promise<Stats> {
   return explained(target.shown, async () => {
-    if (target.segments.length === 0) return ws.withDir([], false, (dir) => fs.stat(dir.self));
+    if (target.segments.length === 0) return ws.withDir([], false, (dir) => dir.handle.stat());
     const { parent, name } = splitTarget(target);
-    return ws.withDir(parent, false, (dir) => fs.lstat(dir.child(name)));
+    return ws.withDir(parent, false, (dir) => dir.lstatIn(name));
   });
 }
 
-export async function readEntries(dir: DirHandle): Promise<Dirent[]> {
-  const entries = await fs.readdir(dir.self, { withFileTypes: true });
-  await dir.verifyStill();
-  return entries.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+export function readEntries(dir: DirHandle): Promise<Dirent[]> {
+  return dir.entries();
 }
 
 export interface WalkEntry {
@@ -163,7 +161,7 @@ export async function writeAtomic(
 ): Promise<{ created: boolean }> {
   let mode: number | null = null;
   try {
-    const existing = await fs.lstat(dir.child(name));
+    const existing = await dir.lstatIn(name);
     if (existing.isDirectory()) throw new ToolError('invalid', `Is a directory: ${shown}`);
     if (existing.isSymbolicLink()) {
       throw new ToolError('refused', `A symbolic link appeared at ${shown}`);
@@ -174,20 +172,18 @@ export async function writeAtomic(
     if ((error as NodeJS.ErrnoException).code !== 'ENOENT') throw error;
   }
   const temporaryName = temporaryNameFor(name);
-  const temporary = dir.child(temporaryName);
-  const file = await fs.open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0o666);
+  const file = await dir.createNew(temporaryName);
   try {
     try {
-      await dir.verifyOpened(temporaryName, file);
       await file.writeFile(data);
       if (mode !== null) await file.chmod(mode);
       await file.sync();
     } finally {
       await file.close();
     }
-    await fs.rename(temporary, dir.child(name));
+    await dir.renameIn(temporaryName, name);
   } catch (error) {
-    await fs.unlink(temporary).catch(() => undefined);
+    await dir.unlinkIn(temporaryName).catch(() => undefined);
     throw error;
   }
   return { created: mode === null };
