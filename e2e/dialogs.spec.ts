@@ -212,3 +212,67 @@ test('resetting with completed days while the Service has no analysis still star
   await expect(dock(page).locator('.orbital-dock__count')).toHaveText('12');
   await expect(page.locator('.board-scroll .task-card')).toHaveCount(0);
 });
+
+// The Service does not analyse weeks yet; this answer stands in for one so
+// that the report, the template and the analysis dialog can be seen working.
+const REPORT = {
+  summary: 'Your strongest days started with training before 8.',
+  bestDay: {
+    dayLabel: 'Monday',
+    completionRate: 0.667,
+    rating: 4,
+    why: 'Training first, then two deep work blocks.',
+    taskSequence: [
+      { taskType: 'fitness', title: 'Workout' },
+      { taskType: 'healthy', title: 'Eat clean' },
+    ],
+  },
+  template: {
+    name: '',
+    orderedTasks: [
+      { taskType: 'fitness', title: 'Workout', suggestedTime: '07:00' },
+      { taskType: 'healthy', title: 'Eat clean' },
+    ],
+  },
+};
+
+test('a week report can be kept as a template', async ({ page, service }) => {
+  const now = Date.now();
+  const days = [
+    completedDay('mandag', ['fitness', 'healthy'], now - 3 * HOUR, 4),
+    completedDay('tirsdag', ['teeth'], now - 2 * HOUR),
+    completedDay('onsdag', ['work-3h'], now - HOUR),
+  ];
+  await signInWithWeek(page, service.baseURL, weekWith([], days));
+  await page.route('**/api/analyze-week', (route) => route.fulfill({ json: REPORT }));
+
+  await column(page, 'mandag').getByRole('button', { name: 'See day overview' }).click();
+  await page.getByRole('button', { name: 'Analyze my week with AI' }).click();
+  const analysis = page.getByRole('dialog', { name: 'AI analysis of your week' });
+  await expect(analysis.getByText('Completion 67%')).toBeVisible();
+  await expect(analysis.getByRole('img', { name: '4 out of 5 stars' })).toBeVisible();
+  await expect(analysis.getByText('07:00')).toBeVisible();
+  await screen(page, 'dialogs-analysis-ready');
+  await analysis.getByRole('button', { name: 'Close' }).last().click();
+  await page.getByRole('dialog', { name: 'Monday — complete' }).getByLabel('Close').click();
+
+  await dock(page).getByRole('button', { name: 'Reset week' }).click();
+  const reset = page.getByRole('dialog');
+  await reset.getByRole('button', { name: 'Reset and see the weekly analysis' }).click();
+  await expect(reset.getByRole('heading', { name: 'Your week — AI report' })).toBeVisible();
+  await expect(reset.getByLabel('Template name')).toHaveValue('My best-day template');
+  await reset.getByLabel('Template name').fill('Training Mondays');
+  await screen(page, 'dialogs-reset-report');
+  await reset.getByRole('button', { name: "Save this day's structure as a template" }).click();
+  // "✓ Template saved" shows for 1.5 s, then the dialog closes by itself.
+  await expect(reset).toHaveCount(0);
+
+  const templates = JSON.parse(
+    (await page.evaluate(() => localStorage.getItem('duz-dashboard-templates'))) ?? '[]',
+  ) as { name: string; orderedTasks: unknown[] }[];
+  expect(templates[0]).toMatchObject({
+    name: 'Training Mondays',
+    orderedTasks: REPORT.template.orderedTasks,
+  });
+  await expect(dock(page).locator('.orbital-dock__count')).toHaveText('12');
+});
