@@ -5,7 +5,6 @@ import { LIMITS } from '../limits.js';
 import {
   entryType,
   explained,
-  readEntries,
   readFileBytes,
   statEntry,
   walk,
@@ -64,7 +63,7 @@ export const listDirectory = defineTool({
     const target = await ws.resolve(path);
     return explained(target.shown, () =>
       ws.withDir(target.segments, false, async (dir) => {
-        const all = await readEntries(dir);
+        const all = await dir.entries();
         const entries = [];
         for (const dirent of all.slice(0, LIMITS.listEntries)) {
           const type = entryType(dirent);

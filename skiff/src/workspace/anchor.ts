@@ -28,11 +28,6 @@ export class DirHandle {
     private readonly via: string,
   ) {}
 
-  /** The path of the directory itself, for readdir and stat. */
-  get self(): string {
-    return this.via;
-  }
-
   child(name: string): string {
     return `${this.via}/${name}`;
   }

@@ -90,10 +90,6 @@ export async function statEntry(ws: Workspace, target: Target): Promise<Stats> {
   });
 }
 
-export function readEntries(dir: DirHandle): Promise<Dirent[]> {
-  return dir.entries();
-}
-
 export interface WalkEntry {
   /** Segments below the walk's start. */
   readonly segments: readonly string[];
@@ -116,7 +112,7 @@ export async function walk(
   visit: (entry: WalkEntry) => Promise<WalkStep> | WalkStep,
 ): Promise<boolean> {
   const descend = async (dir: DirHandle, below: readonly string[]): Promise<boolean> => {
-    for (const dirent of await readEntries(dir)) {
+    for (const dirent of await dir.entries()) {
       const segments = [...below, dirent.name];
       const step = await visit({ segments, dirent, dir });
       if (step === 'stop') return false;
