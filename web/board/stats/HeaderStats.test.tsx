@@ -11,7 +11,8 @@ describe('HeaderStats', () => {
     expect(chips[0]).toHaveTextContent('Workout0/5');
     expect(container.querySelector('#stat-ring-grad-fitness')).not.toBeNull();
     expect(container.querySelector('#stat-ring-grad-run')).not.toBeNull();
-    expect(container.querySelectorAll('.stat-ring__progress')).toHaveLength(0);
+    const arcs = [...container.querySelectorAll('.stat-ring__progress')];
+    expect(arcs.every((arc) => arc.getAttribute('visibility') === 'hidden')).toBe(true);
     expect(container.querySelectorAll('.stat-ring__dot')).toHaveLength(10);
     expect(container.querySelector('svg')).toHaveAttribute('aria-hidden', 'true');
   });
@@ -42,6 +43,7 @@ describe('HeaderStats', () => {
     const [training, creatine] = screen.getAllByRole('listitem') as [HTMLElement, HTMLElement];
     expect(training).not.toHaveClass('stat-chip--complete');
     const arc = training.querySelector('.stat-ring__progress');
+    expect(arc).toHaveAttribute('visibility', 'visible');
     expect(arc).toHaveAttribute('stroke', 'url(#stat-ring-grad-preset-training)');
     const [dash] = (arc?.getAttribute('stroke-dasharray') ?? '').split(' ').map(Number);
     expect(dash).toBeCloseTo((2 * Math.PI * 18.75) / 5);

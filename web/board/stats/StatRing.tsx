@@ -1,12 +1,5 @@
 import type { ReactNode } from 'react';
-import {
-  RING_CIRCUMFERENCE,
-  RING_DOT_RADIUS,
-  RING_RADIUS,
-  RING_SIZE,
-  RING_STROKE,
-  ringGeometry,
-} from './ring';
+import { RING_DOT_RADIUS, RING_RADIUS, RING_SIZE, RING_STROKE, ringGeometry } from './ring';
 
 export interface StatRingProps {
   /** Unique per chip: the gradient's element id is derived from it. */
@@ -44,21 +37,21 @@ export function StatRing({ chipId, percentage, children }: StatRingProps) {
           stroke="rgba(255, 255, 255, 0.08)"
           strokeWidth={RING_STROKE}
         />
-        {percentage > 0 && (
-          <circle
-            className="stat-ring__progress"
-            cx={centre}
-            cy={centre}
-            r={RING_RADIUS}
-            fill="none"
-            stroke={`url(#${gradientId})`}
-            strokeWidth={RING_STROKE}
-            strokeLinecap="round"
-            strokeDasharray={dashArray}
-            data-circumference={RING_CIRCUMFERENCE}
-            transform={`rotate(-90 ${centre} ${centre})`}
-          />
-        )}
+        {/* Kept in place at 0 % (hidden) so that the first completion grows the arc
+            from nothing instead of drawing it at once. */}
+        <circle
+          className="stat-ring__progress"
+          cx={centre}
+          cy={centre}
+          r={RING_RADIUS}
+          fill="none"
+          stroke={`url(#${gradientId})`}
+          strokeWidth={RING_STROKE}
+          strokeLinecap="round"
+          strokeDasharray={dashArray}
+          visibility={percentage > 0 ? 'visible' : 'hidden'}
+          transform={`rotate(-90 ${centre} ${centre})`}
+        />
         <circle
           className="stat-ring__dot"
           cx={dot.x}
