@@ -101,6 +101,10 @@ async function main(): Promise<void> {
   }
 }
 
+// A Skiff whose shell went away keeps serving (the next shell reuses it), so a log pipe that
+// nobody reads any more must not end the process.
+for (const stream of [process.stdout, process.stderr]) stream.on('error', () => undefined);
+
 // Writes are atomic, so nothing is left half done: an interrupt can end the process at once.
 for (const signal of ['SIGINT', 'SIGTERM'] as const) process.once(signal, () => process.exit(0));
 

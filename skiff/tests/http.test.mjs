@@ -303,6 +303,21 @@ describe('starting', () => {
     }
   });
 
+  it('keeps serving after the process reading its log has gone', async () => {
+    const skiff = await startSkiff();
+    try {
+      skiff.child.stdout.destroy();
+      skiff.child.stderr.destroy();
+      for (let i = 0; i < 3; i += 1) {
+        const res = await skiff.invoke('write_file', { path: `after-${i}.txt`, content: 'x' });
+        assert.equal(res.ok, true);
+      }
+      assert.equal(skiff.child.exitCode, null);
+    } finally {
+      await skiff.stop();
+    }
+  });
+
   it('accepts another allowed origin given on the command line, instead of the default', async () => {
     const skiff = await startSkiff({ args: ['--allow-origin', 'http://127.0.0.1:5173'] });
     try {
