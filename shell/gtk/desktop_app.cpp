@@ -86,12 +86,10 @@ Result<int> DesktopApp::run(int argc, char** argv) {
     if (g_application_id_is_valid(app_id.c_str()) == FALSE) {
         return make_error("invalid application id " + app_id);
     }
-    auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN);
-    if (m_options.automation) {
-        // A test instance never hands its work to a running user instance.
-        flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
-    }
-    m_app = GObjectPtr<GtkApplication>::adopt(gtk_application_new(app_id.c_str(), flags));
+    // One instance per session bus: a second launch with a link hands the
+    // link to the running window and exits.
+    m_app = GObjectPtr<GtkApplication>::adopt(
+        gtk_application_new(app_id.c_str(), G_APPLICATION_HANDLES_OPEN));
     if (!m_app) {
         return make_error("cannot create the application");
     }

@@ -4,7 +4,7 @@
 //
 // Each check prints "ok - <name>" or "not ok - <name>"; the exit status is 1
 // when any failed. Skiff runs from the repository's resources/ on a free port.
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -198,6 +198,28 @@ try {
        setTimeout(() => done(window.__injectedRan), 300);`,
     );
     expect(ran === false, 'the injected inline script ran');
+  });
+
+  await check('a second launch with a link hands it to the running window', async () => {
+    await run(
+      id,
+      `window.__deepLinks = [];
+       window.__TIDEWELL_SHELL__.listen('deep-link', (urls) => window.__deepLinks.push(...urls));`,
+    );
+    const link = 'app.tidewell.desktop://settings?status=connected&provider=google';
+    const second = spawnSync(shellBinary, [link], {
+      env: { ...process.env, HOME: home },
+      timeout: 30000,
+      encoding: 'utf8',
+    });
+    expect(second.status === 0, `second launch: ${second.status} ${second.stderr}`);
+    const received = await waitFor('the deep-link event', async () => {
+      const links = await run(id, 'return window.__deepLinks;');
+      return links.length > 0 ? links : null;
+    });
+    expect(JSON.stringify(received) === JSON.stringify([link]), JSON.stringify(received));
+    const all = await invoke(id, 'get_deep_links');
+    expect(all.ok && all.result.includes(link), JSON.stringify(all));
   });
 
   await check('a screenshot of the window is taken', async () => {
