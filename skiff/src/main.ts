@@ -1,7 +1,6 @@
 import { parseArgs } from 'node:util';
 import { streamLog } from './log.js';
 import { startHttp } from './transport/http.js';
-import { serveStdio } from './transport/stdio.js';
 import { PathLocks } from './workspace/files.js';
 import { Workspace } from './workspace/workspace.js';
 
@@ -81,6 +80,8 @@ async function main(): Promise<void> {
   const ctx = { ws, locks: new PathLocks() };
 
   if (options.stdio) {
+    // Loaded only here: the MCP library is most of the bundle, and the shell waits for HTTP.
+    const { serveStdio } = await import('./transport/stdio.js');
     await serveStdio(ctx, log, SKIFF_VERSION);
     log.info(`Skiff ${SKIFF_VERSION} serving MCP on stdio for workspace ${ws.root}`);
     return;
