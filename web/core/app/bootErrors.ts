@@ -37,7 +37,8 @@ export function rejectionMessage(reason: unknown): string {
 
 const PANEL_STYLE =
   'position:fixed;inset:0;z-index:100000;display:flex;flex-direction:column;gap:12px;' +
-  'align-items:flex-start;justify-content:center;padding:32px;overflow:auto;' +
+  'align-items:flex-start;justify-content:center;overflow:auto;' +
+  'padding:32px max(32px, calc(50vw - 380px));' +
   'background:#08080a;color:#f4f4f5;font-family:Inter,system-ui,sans-serif';
 
 function showOverlay(doc: Document, message: string): void {
