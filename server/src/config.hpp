@@ -20,8 +20,8 @@ struct Config {
     std::string downloads_dir; // empty: /downloads/ is not served
     std::string allowed_origin = "tidewell://app";
     unsigned threads = 0; // 0: one per core
-    std::size_t state_body_limit = 2 * 1024 * 1024;
-    std::size_t api_body_limit = 64 * 1024;
+    std::size_t state_body_limit = std::size_t{2} * 1024 * 1024;
+    std::size_t api_body_limit = std::size_t{64} * 1024;
     std::chrono::seconds session_ttl{std::chrono::hours(24 * 30)};
     std::chrono::seconds read_timeout{30};
     unsigned attempts_per_address = 100; // sign-in and sign-up attempts per window

@@ -24,7 +24,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
-constexpr std::size_t kMaxDrain = 8 * 1024 * 1024;
+constexpr std::size_t kMaxDrain = std::size_t{8} * 1024 * 1024;
 
 bool is_parse_error(const beast::error_code& ec) {
     static const auto& http_category = beast::error_code(http::error::bad_target).category();
@@ -240,7 +240,7 @@ asio::awaitable<void> HttpServer::serve(std::shared_ptr<Connection> connection) 
         beast::error_code ec;
         stream.socket().shutdown(tcp::socket::shutdown_send, ec);
         stream.expires_after(std::chrono::seconds(2));
-        std::array<char, 16 * 1024> sink{};
+        std::array<char, 16384> sink{};
         std::size_t drained = 0;
         while (drained < kMaxDrain) {
             auto [read_ec, n] = co_await stream.async_read_some(asio::buffer(sink), use_tuple);

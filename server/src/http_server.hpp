@@ -27,7 +27,7 @@ struct HttpServerOptions {
     std::chrono::seconds read_timeout{30};
     std::chrono::seconds write_timeout{60};
     std::chrono::seconds shutdown_grace{10};
-    std::size_t header_limit = 16 * 1024;
+    std::size_t header_limit = std::size_t{16} * 1024;
 };
 
 // HTTP/1.1 with keep-alive on an io_context run by a small pool of threads. Each

@@ -27,8 +27,8 @@ std::string timestamp() {
     char text[32];
     const auto length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
     char full[48];
-    std::snprintf(full, sizeof full, "%.*s.%03dZ", static_cast<int>(length), text,
-                  static_cast<int>(millis));
+    static_cast<void>(std::snprintf(full, sizeof full, "%.*s.%03dZ", static_cast<int>(length), text,
+                  static_cast<int>(millis)));
     return full;
 }
 
@@ -43,7 +43,7 @@ void write(std::string_view level, std::string_view message) {
     line += message;
     line += '\n';
     const std::lock_guard lock(output_mutex());
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    static_cast<void>(std::fwrite(line.data(), 1, line.size(), stderr));
 }
 
 } // namespace

@@ -58,8 +58,9 @@ int run(int argc, char** argv) {
     const bool v6 = config.listen_host.find(':') != std::string::npos;
     const auto host = v6 ? "[" + config.listen_host + "]" : config.listen_host;
     // Harnesses read the port from this line, so it goes out whole and at once.
-    std::printf("listening on http://%s:%u\n", host.c_str(), static_cast<unsigned>(*port));
-    std::fflush(stdout);
+    static_cast<void>(
+        std::printf("listening on http://%s:%u\n", host.c_str(), static_cast<unsigned>(*port)));
+    static_cast<void>(std::fflush(stdout));
 
     server.run();
     service.close();

@@ -120,7 +120,7 @@ TEST_F(Api, APartialWriteKeepsTheOtherKeyAndTheLastWriteWins) {
 
 TEST_F(Api, AWeekJustUnderTheStateLimitIsStored) {
     const auto token = sign_up(port(), "big@example.com");
-    const std::string filler(2 * 1024 * 1024 - 100, 'w');
+    const std::string filler(std::size_t{2} * 1024 * 1024 - 100, 'w');
     const auto body = R"({"state":{"notes":")" + filler + R"("}})";
     EXPECT_EQ(send_json(port(), http::verb::put, "/api/state", body, token).status, 204U);
     EXPECT_EQ(get(port(), "/api/state", token).json().at("state").at("notes").as_string().size(),
@@ -161,9 +161,9 @@ TEST_F(Api, EveryBadRequestGetsAFittingStatusAndAnErrorText) {
          R"({"onboarding":"done"})", Token::valid, 400},
         {"nothing to store", http::verb::put, "/api/state", json_type, "{}", Token::valid, 400},
         {"state over 2 MiB", http::verb::put, "/api/state", json_type,
-         R"({"state":{"x":")" + std::string(2 * 1024 * 1024, 'x') + "\"}}", Token::valid, 413},
+         R"({"state":{"x":")" + std::string(std::size_t{2} * 1024 * 1024, 'x') + "\"}}", Token::valid, 413},
         {"login over 64 KiB", http::verb::post, "/api/auth/login", json_type,
-         R"({"email":")" + std::string(65 * 1024, 'x') + "\"}", Token::none, 413},
+         R"({"email":")" + std::string(std::size_t{65} * 1024, 'x') + "\"}", Token::none, 413},
         {"text instead of JSON", http::verb::put, "/api/state", "text/plain", "{}", Token::valid,
          415},
         {"no content type", http::verb::post, "/api/auth/login", "",
@@ -234,10 +234,11 @@ TEST_F(Api, OnlyTheDesktopOriginGetsCorsHeaders) {
 
 TEST(ApiSessions, AnExpiredTokenIsRefused) {
     TempDir dir;
-    ServerProcess server(dir.path(), {"--web-root", "/nonexistent", "--session-ttl", "1"});
+    // Expiry is kept in whole seconds, so two of them leave room for the first call.
+    ServerProcess server(dir.path(), {"--web-root", "/nonexistent", "--session-ttl", "2"});
     const auto token = sign_up(server.port(), "short-lived@example.com");
     EXPECT_EQ(get(server.port(), "/api/auth/me", token).status, 200U);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
     const auto expired = get(server.port(), "/api/state", token);
     EXPECT_EQ(expired.status, 401U);
     expect_error_body(expired);

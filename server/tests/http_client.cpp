@@ -29,7 +29,7 @@ HttpResult send(std::uint16_t port, const HttpCall& call) {
 
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
-    parser.body_limit(64 * 1024 * 1024);
+    parser.body_limit(std::uint64_t{64} * 1024 * 1024);
     if (call.method == http::verb::head) {
         parser.skip(true);
     }
