@@ -1,6 +1,6 @@
 // Measures, per run, the time from spawn to first paint (a beacon after two
 // animation frames) and the summed PSS of all the program's processes 3 s
-// after that, for the shell (with and without hardware acceleration) and for
+// after that, for the shell (under each compositing policy) and for
 // Chromium --app showing the same page served over loopback.
 //
 //   node startup.mjs <tidewell-desktop> <web/dist> <runs>
@@ -117,8 +117,9 @@ const shellPaint = (child) =>
 const chromiumPaint = () => new Promise((resolve) => (paintWaiter = resolve));
 
 const variants = [
-  { label: 'shell', args: [] },
-  { label: 'shell --no-hardware-acceleration', args: ['--no-hardware-acceleration'] },
+  { label: 'shell (WebKit default compositing)', args: [] },
+  { label: 'shell --compositing=always', args: ['--compositing=always'] },
+  { label: 'shell --compositing=never', args: ['--compositing=never'] },
 ];
 const results = {};
 const skiffPort = 40000 + Math.floor(Math.random() * 20000);

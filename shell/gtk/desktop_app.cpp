@@ -156,9 +156,9 @@ void DesktopApp::ensure_window() {
 
     auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_hardware_acceleration_policy(
-        settings, m_options.hardware_acceleration ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                                  : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    if (m_options.compositing) {
+        webkit_settings_set_hardware_acceleration_policy(settings, *m_options.compositing);
+    }
     webkit_settings_set_enable_developer_extras(settings, m_options.automation ? TRUE : FALSE);
     m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
                                           "user-content-manager", content.get(), "settings",

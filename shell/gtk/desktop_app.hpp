@@ -26,7 +26,8 @@ struct DesktopOptions {
     std::filesystem::path workspace_root;
     // Posts "[tidewell] first paint" to the log after two animation frames.
     bool report_first_paint = false;
-    bool hardware_acceleration = true;
+    // Compositing: WebKit's own policy unless set (see bench/RESULTS.md).
+    std::optional<WebKitHardwareAccelerationPolicy> compositing;
 };
 
 class DesktopApp {

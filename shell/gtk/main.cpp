@@ -6,7 +6,7 @@
 //   --skiff-port=N       run Skiff on N instead of 3847 (tests and benchmarks)
 //   --skiff-readiness-probes=N  wait up to N probes instead of 20 (busy test machines)
 //   --report-first-paint log "[tidewell] first paint <µs>" after two frames
-//   --no-hardware-acceleration  composite in software
+//   --compositing=always|never|on-demand  WebKit's hardware acceleration policy
 #include "build_settings.hpp"
 #include "core/skiff_supervisor.hpp"
 #include "core/text.hpp"
@@ -50,8 +50,12 @@ Switches take_switches(std::vector<char*>& args) {
             std::from_chars(value.data(), value.data() + value.size(), switches.readiness_probes);
         } else if (arg == "--report-first-paint") {
             switches.desktop.report_first_paint = true;
-        } else if (arg == "--no-hardware-acceleration") {
-            switches.desktop.hardware_acceleration = false;
+        } else if (arg == "--compositing=always") {
+            switches.desktop.compositing = WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+        } else if (arg == "--compositing=never") {
+            switches.desktop.compositing = WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+        } else if (arg == "--compositing=on-demand") {
+            switches.desktop.compositing = WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
         } else {
             rest.push_back(raw);
         }
