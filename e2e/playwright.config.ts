@@ -6,7 +6,8 @@ const CHROMIUM = process.env.TW_CHROMIUM ?? '/usr/bin/chromium';
 export default defineConfig({
   testDir: import.meta.dirname,
   testMatch: '**/*.spec.ts',
-  outputDir: '../test-results/e2e',
+  // A run of its own keeps its artifacts apart from other runs in the same tree.
+  outputDir: process.env.TW_E2E_OUTPUT_DIR ?? '../test-results/e2e',
   // Two cores are shared by everything on this machine.
   workers: 1,
   fullyParallel: false,
