@@ -20,7 +20,9 @@ function SortableTaskCardView(props: SortableTaskCardProps) {
       {...props}
       rootRef={setNodeRef}
       rootStyle={{ transform: CSS.Translate.toString(transform), transition }}
-      dragProps={{ ...attributes, ...listeners }}
+      // A running card is no drag source, but its buttons still work: it must
+      // not announce itself (and with it its buttons) as disabled.
+      dragProps={{ ...attributes, 'aria-disabled': undefined, ...listeners }}
     />
   );
 }

@@ -32,6 +32,8 @@ function OrbitalNodeView({ task, index, count, expanded, dragging, onToggle }: O
         type="button"
         className="orbital-node__button"
         {...attributes}
+        // A running task cannot be dragged, but its node still opens its card.
+        aria-disabled={undefined}
         {...listeners}
         aria-label={task.title}
         onClick={(event) => {
