@@ -70,6 +70,8 @@ async function newSession() {
       },
     },
   });
+  // A restart may wait for Skiff a long time on a loaded machine.
+  await wd('POST', `/session/${session.sessionId}/timeouts`, { script: 120000 });
   return session.sessionId;
 }
 
@@ -167,6 +169,21 @@ try {
     expect(status.workspace_root === workspace, `workspace_root ${status.workspace_root}`);
     expect(status.last_error === null, `last_error ${status.last_error}`);
     expect(await skiffHealthy(), 'Skiff does not answer its health check');
+  });
+
+  await check('restart_skiff answers after Skiff is back, without freezing the window', async () => {
+    const restarted = runAsync(
+      id,
+      `const done = arguments[arguments.length - 1];
+       window.__TIDEWELL_SHELL__.invoke('restart_skiff').then((s) => done(s), (e) => done(String(e)));`,
+    );
+    // The window keeps answering while the restart waits for Skiff.
+    const alive = await run(id, 'return 6 * 7;');
+    expect(alive === 42, 'the page did not answer during the restart');
+    const status = await restarted;
+    expect(status.running === true && status.http_port === skiffPort, JSON.stringify(status));
+    expect(status.last_error === null, JSON.stringify(status));
+    expect(await skiffHealthy(), 'Skiff does not answer after the restart');
   });
 
   await check('the page reads inside the workspace and nothing outside it', async () => {
