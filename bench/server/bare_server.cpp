@@ -21,8 +21,8 @@ asio::awaitable<void> serve(tcp::socket socket, const std::string& body) {
     for (;;) {
         http::request<http::string_body> request;
         stream.expires_after(std::chrono::seconds(30));
-        auto [ec, n] = co_await http::async_read(stream, buffer, request,
-                                                 asio::as_tuple(asio::use_awaitable));
+        auto [ec, n] =
+            co_await http::async_read(stream, buffer, request, asio::as_tuple(asio::use_awaitable));
         if (ec) {
             co_return;
         }
@@ -41,8 +41,8 @@ asio::awaitable<void> serve(tcp::socket socket, const std::string& body) {
 
 asio::awaitable<void> accept(tcp::acceptor& acceptor, const std::string& body) {
     for (;;) {
-        auto socket = co_await acceptor.async_accept(
-            asio::make_strand(acceptor.get_executor()), asio::use_awaitable);
+        auto socket = co_await acceptor.async_accept(asio::make_strand(acceptor.get_executor()),
+                                                     asio::use_awaitable);
         socket.set_option(tcp::no_delay(true));
         auto executor = socket.get_executor();
         asio::co_spawn(executor, serve(std::move(socket), body), asio::detached);

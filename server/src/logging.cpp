@@ -28,7 +28,7 @@ std::string timestamp() {
     const auto length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
     char full[48];
     static_cast<void>(std::snprintf(full, sizeof full, "%.*s.%03dZ", static_cast<int>(length), text,
-                  static_cast<int>(millis)));
+                                    static_cast<int>(millis)));
     return full;
 }
 

@@ -41,7 +41,7 @@ bool segments_match(const std::vector<std::string>& pattern, const std::vector<s
 
 } // namespace
 
-void Router::add(http::verb method, std::string pattern, Handler handler) {
+void Router::add(http::verb method, std::string_view pattern, Handler handler) {
     m_routes.push_back({method, split_path(pattern), std::move(handler)});
 }
 

@@ -17,7 +17,7 @@ using Handler = std::function<boost::asio::awaitable<Response>(RequestContext&)>
 // ":name" placeholders, e.g. "/api/ghost-agents/:id".
 class Router {
 public:
-    void add(http::verb method, std::string pattern, Handler handler);
+    void add(http::verb method, std::string_view pattern, Handler handler);
 
     struct Found {
         const Handler* handler;
