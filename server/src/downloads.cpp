@@ -3,6 +3,8 @@
 #include "api_error.hpp"
 #include "static_files.hpp"
 
+#include <algorithm>
+
 namespace tidewell::server {
 namespace {
 
@@ -77,8 +79,12 @@ Reply Downloads::serve(const Request& request, std::string_view path) const {
     }
     FileResponse response{http::status::ok, request.version()};
     response.set(http::field::content_type, content_type_for(file->filename().string()));
+    const auto name = file->filename().string();
+    const bool quotable = std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    });
     response.set(http::field::content_disposition,
-                 "attachment; filename=\"" + file->filename().string() + "\"");
+                 quotable ? "attachment; filename=\"" + name + "\"" : std::string("attachment"));
     response.set(http::field::cache_control, "no-cache");
     response.set("X-Content-Type-Options", "nosniff");
     response.content_length(body.size());
