@@ -3,6 +3,7 @@
 #include "build_settings.hpp"
 #include "core/opener_rule.hpp"
 #include "core/page_script.hpp"
+#include "core/window_icon.hpp"
 
 #include <boost/json.hpp>
 #include <sstream>
@@ -171,6 +172,13 @@ void DesktopApp::ensure_window() {
 
     m_window = gtk_application_window_new(m_app.get());
     gtk_widget_set_name(m_window, std::string(main_window_label).c_str());
+    const WindowIconPixels icon = window_icon_rgba();
+    auto icon_bytes = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>(
+        g_bytes_new(icon.data(), icon.size()), &g_bytes_unref);
+    auto icon_pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+        icon_bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(window_icon_size),
+        static_cast<int>(window_icon_size), static_cast<int>(window_icon_size * 4)));
+    gtk_window_set_icon(GTK_WINDOW(m_window), icon_pixbuf.get());
     gtk_window_set_title(GTK_WINDOW(m_window), std::string(build::product_name).c_str());
     gtk_window_set_default_size(GTK_WINDOW(m_window), build::window_width, build::window_height);
     GdkGeometry minimum{};
