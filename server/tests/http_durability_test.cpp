@@ -42,6 +42,7 @@ TEST(Durability, ConcurrentWritesAreAllKeptAcrossACrash) {
         // Writers in parallel, so the writes share commits; each last write must stay.
         std::vector<std::thread> writers;
         std::atomic<int> acknowledged{0};
+        writers.reserve(tokens.size());
         for (const auto& token : tokens) {
             writers.emplace_back([&, token] {
                 for (int n = 1; n <= kWritesEach; ++n) {

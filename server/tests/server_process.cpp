@@ -53,6 +53,7 @@ ServerProcess::ServerProcess(const std::filesystem::path& data_dir,
             dup2(null, STDERR_FILENO);
         }
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& arg : args) {
             argv.push_back(arg.data());
         }

@@ -111,12 +111,14 @@ TEST_F(SqliteStorageTest, ConcurrentWritesAllLandAndSurviveReopening) {
     constexpr int kUsers = 8;
     constexpr int kWritesEach = 25;
     std::vector<User> users;
+    users.reserve(kUsers);
     for (int i = 0; i < kUsers; ++i) {
         users.push_back(
             create("user" + std::to_string(i) + "@example.com", static_cast<unsigned char>(i + 1)));
     }
     // Many writers at once: the group commit must complete every one of them.
     std::vector<std::thread> writers;
+    writers.reserve(users.size());
     for (const auto& user : users) {
         writers.emplace_back([&, id = user.id] {
             for (int n = 1; n <= kWritesEach; ++n) {

@@ -40,7 +40,7 @@ TEST(Password, LengthIsCountedInCharactersBetween8And1024) {
     EXPECT_TRUE(password_problem(std::string(1025, 'x')).has_value());
 }
 
-Request json_request(std::string content_type, std::string body) {
+Request json_request(const std::string& content_type, std::string body) {
     Request request{http::verb::post, "/api/auth/login", 11};
     if (!content_type.empty()) {
         request.set(http::field::content_type, content_type);
