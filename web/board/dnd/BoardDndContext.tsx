@@ -70,9 +70,7 @@ export function BoardDndContext({
   actions,
   children,
 }: BoardDndContextProps) {
-  const sensors = useSensors(
-    useSensor(PointerSensor, POINTER_OPTIONS),
-  );
+  const sensors = useSensors(useSensor(PointerSensor, POINTER_OPTIONS));
 
   function handleDragStart({ active }: DragStartEvent) {
     onDraggingChange(tasks.find((task) => task.id === active.id) ?? null);
