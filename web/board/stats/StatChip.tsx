@@ -1,6 +1,6 @@
 import { chipPercentage, isChipComplete, type ChipData } from './chips';
 import { StatRing } from './StatRing';
-import { TaskTypeIcon } from './taskTypeIcon';
+import { TaskTypeIcon } from '../cards/TaskTypeIcon';
 
 export function StatChip({ chip }: { chip: ChipData }) {
   const complete = isChipComplete(chip.done, chip.target);
